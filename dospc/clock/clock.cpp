@@ -1,0 +1,2 @@
+// Implementation in progress.
+#include "dospc/clock/clock.h"

@@ -1,0 +1,26 @@
+// The one clock of the emulated PC. In virtual mode (headless runs) time moves
+// only when the machine advances it, so runs are repeatable; in real mode it
+// follows the host's monotonic clock.
+#pragma once
+
+#include <cstdint>
+
+namespace dospc {
+
+enum class ClockMode { kVirtual, kReal };
+
+void ClockReset(ClockMode mode);
+ClockMode GetClockMode();
+// Emulated microseconds since power-on.
+uint64_t ClockNowUs();
+// Moves virtual time forward by `us`; in real mode sleeps on the host until
+// that much time has passed.
+void ClockAdvanceUs(uint64_t us);
+
+inline constexpr uint32_t kPitHz = 1193182;
+// BIOS timer ticks elapsed after `us` microseconds (1193182 / 65536 a second).
+constexpr uint32_t TicksAfterUs(uint64_t us) {
+    return static_cast<uint32_t>(us * kPitHz / (65536ULL * 1000000ULL));
+}
+
+}  // namespace dospc

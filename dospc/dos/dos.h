@@ -1,0 +1,70 @@
+// The DOS run-time services the programs call: files with DOS-style
+// case-insensitive names, directory search, the far heap, the console and
+// program end. Paths are host paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace dospc {
+
+// ---- Files -----------------------------------------------------------------
+
+// Like std::fopen, but the last path component is matched case-insensitively
+// when no file has the exact name ("v01.tis" opens V01.TIS). Mode "wbx"
+// creates exclusively.
+std::FILE* fopen(const char* name, const char* mode);
+
+// ---- Directory search ------------------------------------------------------
+
+inline constexpr int FA_NORMAL = 0x00;
+
+struct ffblk {
+    char ff_name[256];   // as stored on disk, zero-terminated
+    uint8_t ff_attrib;
+    uint16_t ff_ftime;   // DOS-packed: hours << 11 | minutes << 5 | seconds / 2
+    uint16_t ff_fdate;   // DOS-packed: (year - 1980) << 9 | month << 5 | day
+    uint32_t ff_fsize;
+    // Search state, private to findfirst/findnext.
+    uint32_t ff_search;
+};
+
+// 0 when a file was found, -1 when none. Attribute 0 lists ordinary files
+// only. `*` and `?` match case-insensitively; "*.*" matches every name.
+int findfirst(const char* pattern, ffblk* block, int attribute);
+int findnext(ffblk* block);
+
+// DOS date and time packing of a host time stamp, in local time.
+uint16_t DosDate(int64_t unix_seconds);
+uint16_t DosTime(int64_t unix_seconds);
+
+// ---- Far heap --------------------------------------------------------------
+
+void* farmalloc(unsigned long bytes);
+void farfree(void* block);
+// Failure injection for tests: fail every allocation once `budget` bytes have
+// been handed out, or fail the n-th call from now (1 = the next). Cleared by
+// FarHeapNoFailures.
+void FarHeapFailAfterBytes(unsigned long budget);
+void FarHeapFailOnCall(unsigned long n);
+void FarHeapNoFailures();
+
+// ---- Console ---------------------------------------------------------------
+
+// Reads one line from standard input into buf (at most size - 1 characters;
+// the rest of the line is dropped), without the line break. nullptr at end
+// of input with nothing read.
+char* gets(char* buf, std::size_t size);
+int kbhit();
+int getch();
+void clrscr();
+void sound(unsigned frequency_hz);
+void nosound();
+void delay(unsigned ms);
+
+// ---- Program end -----------------------------------------------------------
+
+[[noreturn]] void exit(int status);
+
+}  // namespace dospc

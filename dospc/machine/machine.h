@@ -1,0 +1,53 @@
+// The emulated PC as a whole: configuration from DOSPC_* variables, power-on,
+// the input poll every driver read goes through, delays and program end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dospc {
+
+enum class Adapter { kVga, k8514, kEga, kCga };
+
+struct MachineConfig {
+    bool headless = false;        // DOSPC_HEADLESS=1: no window, virtual clock
+    std::string script_path;      // DOSPC_SCRIPT
+    std::string screenshot_path;  // DOSPC_SCREENSHOT: saved when graphics mode closes
+    Adapter adapter = Adapter::kVga;  // DOSPC_ADAPTER
+    bool mouse = true;            // DOSPC_MOUSE=0: no mouse driver
+    uint32_t ems_kb = 4096;       // DOSPC_EMS_KB: 0 installs no EMS driver
+    bool mute = false;            // DOSPC_MUTE=1
+};
+
+// Reads the DOSPC_* variables. An unknown value gives false and a one-line
+// message in *error.
+bool ReadMachineConfig(MachineConfig* config, std::string* error);
+
+// Reads the configuration (exit status 2 on a bad value), loads the script
+// (exit status 2 on a malformed line) and powers the PC on.
+void PowerOn(const char* program_name);
+void PowerOnWith(const MachineConfig& config, const char* program_name);
+const MachineConfig& CurrentConfig();
+bool HeadlessRun();
+
+// One input poll: every read of the mouse position, buttons, press or release
+// data and every keyboard check calls this. It advances the virtual clock,
+// updates the BIOS tick count, fires due script actions and keeps the window
+// live.
+void MachinePoll();
+// Waits `ms` emulated milliseconds, keeping the window live.
+void MachineDelay(uint32_t ms);
+
+// Ends the program: closes graphics and the window, restores the terminal,
+// exits with `status`. Tests install an interceptor (which must not return,
+// for example by throwing) to keep their process.
+[[noreturn]] void MachineExit(int status);
+using ExitInterceptor = void (*)(int status);
+void SetExitInterceptor(ExitInterceptor interceptor);
+
+// What the program wants run when the user closes the window, before the
+// program ends with status 0.
+using CloseHandler = void (*)();
+void SetCloseHandler(CloseHandler handler);
+
+}  // namespace dospc

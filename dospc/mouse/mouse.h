@@ -1,0 +1,34 @@
+// The mouse driver, reached like software interrupt 0x33.
+#pragma once
+
+#include <cstdint>
+
+#include "dospc/memory/interrupts.h"
+
+namespace dospc {
+
+inline constexpr uint8_t kMouseVector = 0x33;
+
+// Installs the driver's service at vector 0x33. Without a mouse the service
+// answers a reset with 0 and does nothing else.
+void MouseDriverInstall(bool present);
+void MouseService(Regs* regs);
+
+// ---- Notifications from the host (window or script) ------------------------
+
+// Pointer moved to screen pixel (x, y); the driver clamps it to its ranges.
+void MouseHostMoveTo(int x, int y);
+// Button 0 (left) or 1 (right) went down or up.
+void MouseHostButton(int button, bool down);
+
+// ---- The pointer on the shown picture ----------------------------------------
+
+bool MousePointerShown();
+// Draws the pointer (AND screen mask, XOR cursor mask, at the hot spot) into
+// a copy of the screen's colour indices, kScreenWidth * kScreenHeight bytes.
+void MouseComposePointer(uint8_t* indices);
+// The driver's pointer position in pixels.
+int MouseDriverX();
+int MouseDriverY();
+
+}  // namespace dospc

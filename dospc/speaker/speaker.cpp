@@ -1,0 +1,2 @@
+// Implementation in progress.
+#include "dospc/speaker/speaker.h"
