@@ -1,0 +1,256 @@
+// Opening files by DOS rules on a case-sensitive host file system, and the
+// name lookup the directory search shares.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dospc/dos/dos.h"
+#include "dospc/dos/names.h"
+
+namespace dospc {
+
+namespace {
+
+constexpr char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string FoldCase(std::string_view s) {
+    std::string folded(s);
+    std::transform(folded.begin(), folded.end(), folded.begin(), ToUpperAscii);
+    return folded;
+}
+
+// Bytes of the character starting at s[i]: a complete UTF-8 sequence counts
+// as one character, any other byte stands alone.
+std::size_t CharLength(std::string_view s, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    std::size_t length = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    }
+    if (i + length > s.size()) return 1;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    }
+    return length;
+}
+
+bool MatchesPlain(std::string_view pattern, std::string_view name) {
+    constexpr std::size_t kNoStar = std::string_view::npos;
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star_p = kNoStar;  // pattern position just after the last '*'
+    std::size_t star_n = 0;        // where that '*' currently stops in name
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star_p = ++p;
+            star_n = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += CharLength(name, n);
+        } else if (p < pattern.size() && ToUpperAscii(pattern[p]) == ToUpperAscii(name[n])) {
+            ++p;
+            ++n;
+        } else if (star_p != kNoStar) {
+            // Let the last '*' take one more character and try again.
+            star_n += CharLength(name, star_n);
+            n = star_n;
+            p = star_p;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+// The listing of one directory, grouped by case-folded name.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    // Set when the listing was read long enough after the directory's last
+    // change that any later change must show as a new modification time.
+    // Time stamps are coarse, so a change within the same tick as the read
+    // could otherwise go unnoticed.
+    bool settled = false;
+    std::unordered_map<std::string, std::vector<std::string>> by_folded_name;
+};
+
+// Wider than the time-stamp granularity of any file system we expect (FAT
+// keeps two seconds).
+constexpr int64_t kSettleNanoseconds = 2'000'000'000;
+constexpr std::size_t kMaxListings = 16;
+
+std::unordered_map<std::string, Listing> listings;  // keyed by the directory as given
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+std::optional<Listing> ReadListing(const std::string& dir) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    DirHandle handle(opendir(dir.c_str()));
+    if (!handle) return std::nullopt;
+    struct stat dir_info{};
+    if (fstat(dirfd(handle.get()), &dir_info) != 0) return std::nullopt;
+
+    Listing listing;
+    listing.device = dir_info.st_dev;
+    listing.inode = dir_info.st_ino;
+    listing.modified = dir_info.st_mtim;
+    listing.settled = Nanoseconds(now) - Nanoseconds(dir_info.st_mtim) > kSettleNanoseconds;
+    while (const dirent* entry = readdir(handle.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        listing.by_folded_name[FoldCase(name)].emplace_back(name);
+    }
+    for (auto& [folded, names] : listing.by_folded_name) std::sort(names.begin(), names.end());
+    return listing;
+}
+
+// The listing of dir, read again only when the directory has changed.
+const Listing* CurrentListing(const std::string& dir) {
+    struct stat dir_info{};
+    if (stat(dir.c_str(), &dir_info) != 0) {
+        listings.erase(dir);
+        return nullptr;
+    }
+    if (const auto found = listings.find(dir); found != listings.end()) {
+        const Listing& cached = found->second;
+        if (cached.settled && cached.device == dir_info.st_dev &&
+            cached.inode == dir_info.st_ino &&
+            Nanoseconds(cached.modified) == Nanoseconds(dir_info.st_mtim)) {
+            return &cached;
+        }
+    }
+    std::optional<Listing> fresh = ReadListing(dir);
+    if (!fresh) {
+        listings.erase(dir);
+        return nullptr;
+    }
+    if (listings.size() >= kMaxListings && !listings.contains(dir)) listings.clear();
+    return &(listings[dir] = std::move(*fresh));
+}
+
+bool Qualifies(const std::string& path, std::string_view base, Want want, struct stat* info) {
+    struct stat local{};
+    struct stat* target = info ? info : &local;
+    if (want == Want::kAnything) return lstat(path.c_str(), target) == 0;
+    if (base.empty() || base.front() == '.') return false;
+    return stat(path.c_str(), target) == 0 && S_ISREG(target->st_mode);
+}
+
+struct HostMode {
+    std::string mode;
+    bool exclusive = false;
+};
+
+// DOS modes: r, w or a, then any of '+', 'b', 't' and, for writing, 'x'.
+std::optional<HostMode> ParseMode(std::string_view mode) {
+    if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return std::nullopt;
+    bool update = false;
+    bool exclusive = false;
+    for (const char c : mode.substr(1)) {
+        switch (c) {
+            case '+': update = true; break;
+            case 'x': exclusive = true; break;
+            case 'b':
+            case 't': break;  // the host keeps no text mode
+            default: return std::nullopt;
+        }
+    }
+    if (exclusive && mode[0] == 'r') return std::nullopt;
+    HostMode host{std::string(1, mode[0]), exclusive};
+    if (update) host.mode += '+';
+    if (exclusive) host.mode += 'x';
+    return host;
+}
+
+}  // namespace
+
+SplitName SplitPath(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {{}, path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return ToUpperAscii(x) == ToUpperAscii(y); });
+}
+
+bool HasWildcard(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+bool NameMatches(std::string_view pattern, std::string_view name) {
+    if (MatchesPlain(pattern, name)) return true;
+    return pattern.ends_with(".*") && NameMatches(pattern.substr(0, pattern.size() - 2), name);
+}
+
+std::optional<std::string> ResolveName(std::string_view path, Want want, struct stat* info) {
+    const auto [dir, base] = SplitPath(path);
+    if (Qualifies(std::string(path), base, want, info)) return std::string(base);
+    if (base.empty()) return std::nullopt;
+
+    const std::string dir_path = dir.empty() ? std::string(".") : std::string(dir);
+    const Listing* listing = CurrentListing(dir_path);
+    if (!listing) return std::nullopt;
+    const auto same = listing->by_folded_name.find(FoldCase(base));
+    if (same == listing->by_folded_name.end()) return std::nullopt;
+    for (const std::string& stored : same->second) {
+        if (stored == base) continue;  // already tried
+        if (Qualifies(std::string(dir) + stored, stored, want, info)) return stored;
+    }
+    return std::nullopt;
+}
+
+// Reading or updating opens the file DOS would find under the name. Writing
+// too: DOS keeps one name per file, so "v01.tis" written over an existing
+// V01.TIS replaces that file rather than creating a second one; with 'x' in
+// the mode any such file makes the open fail with EEXIST. A new file gets
+// the name as given. The caller closes the result with std::fclose.
+std::FILE* fopen(const char* name, const char* mode) {
+    if (name == nullptr || mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::optional<HostMode> host = ParseMode(mode);
+    if (!host) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string_view path = name;
+    std::string opened(path);
+    if (const std::optional<std::string> stored = ResolveName(path, Want::kAnything)) {
+        if (host->exclusive) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        opened = std::string(SplitPath(path).dir) + *stored;
+    }
+    return std::fopen(opened.c_str(), host->mode.c_str());
+}
+
+}  // namespace dospc
