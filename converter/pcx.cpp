@@ -1,0 +1,110 @@
+#include "converter/pcx.h"
+
+#include <cstring>
+#include <memory>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+
+namespace slabrix {
+
+PcxHeaderRecord PcxHeader{};
+TilePaletteTable TilePalette{};
+
+namespace {
+
+constexpr int kPaletteOffset = 16;
+constexpr int kPlanesOffset = 65;
+constexpr int kBytesPerLineOffset = 66;
+constexpr uint8_t kRunMarker = 0xC0;
+constexpr uint8_t kRunLengthMask = 0x3F;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool ReadPcxHeader(std::FILE* file) {
+    std::fseek(file, 0, SEEK_SET);
+    return std::fread(PcxHeader.bytes, 1, kPcxHeaderBytes, file) == kPcxHeaderBytes;
+}
+
+void DecodePcxLine(std::FILE* file, uint8_t* buffer) {
+    const uint8_t planes = PcxHeader.bytes[kPlanesOffset];
+    const uint16_t bytes_per_line = static_cast<uint16_t>(
+        PcxHeader.bytes[kBytesPerLineOffset] | PcxHeader.bytes[kBytesPerLineOffset + 1] << 8);
+    // The product wraps at 16 bits, as the line length always has.
+    const uint16_t total = static_cast<uint16_t>(planes * bytes_per_line);
+    uint16_t count = 0;
+    int position = 0;
+    auto store = [&](uint8_t value) {
+        if (position < kLineBufferBytes) buffer[position] = value;
+        ++position;
+    };
+    while (count < total) {
+        const int b = std::getc(file);
+        if (b == EOF) return;
+        if ((b & kRunMarker) == kRunMarker) {
+            const int n = b & kRunLengthMask;
+            const int v = std::getc(file);
+            if (v == EOF) return;
+            for (int i = 0; i < n; ++i) store(static_cast<uint8_t>(v));
+            count = static_cast<uint16_t>(count + n);
+        } else {
+            store(static_cast<uint8_t>(b));
+            count = static_cast<uint16_t>(count + 1);
+        }
+    }
+}
+
+void DrawPcxLine(uint8_t* buffer, int y) {
+    uint8_t* plane0 = buffer;
+    uint8_t* plane1 = buffer + kPlaneBytes;
+    uint8_t* plane2 = buffer + 2 * kPlaneBytes;
+    uint8_t* plane3 = buffer + 3 * kPlaneBytes;
+    for (int j = 0; j < kPlaneBytes; ++j) {
+        const int x = 8 * j;
+        for (int k = 7; k >= 0; --k) {
+            const int colour = (plane3[j] & 1) * 8 + (plane2[j] & 1) * 4 + (plane1[j] & 1) * 2 +
+                               (plane0[j] & 1);
+            // Signed shifts: the top bit is copied down, so the bytes end as 0 or 255.
+            plane0[j] = static_cast<uint8_t>(static_cast<int8_t>(plane0[j]) >> 1);
+            plane1[j] = static_cast<uint8_t>(static_cast<int8_t>(plane1[j]) >> 1);
+            plane2[j] = static_cast<uint8_t>(static_cast<int8_t>(plane2[j]) >> 1);
+            plane3[j] = static_cast<uint8_t>(static_cast<int8_t>(plane3[j]) >> 1);
+            dospc::putpixel(x + k, y, colour);
+        }
+    }
+}
+
+bool ReadPcxPicture(const char* name) {
+    std::unique_ptr<std::FILE, FileCloser> file(dospc::fopen(name, "rb"));
+    if (!file) return false;
+
+    if (!ReadPcxHeader(file.get())) {
+        std::printf("\n\n***** Invalid PCX file!!!\n\n");
+        std::fflush(stdout);
+    }
+
+    for (int i = 0; i < 16; ++i) {
+        dospc::setpalette(i, i);
+        const uint16_t red = PcxHeader.bytes[kPaletteOffset + 3 * i] >> 2;
+        const uint16_t green = PcxHeader.bytes[kPaletteOffset + 3 * i + 1] >> 2;
+        const uint16_t blue = PcxHeader.bytes[kPaletteOffset + 3 * i + 2] >> 2;
+        TilePalette.red[i] = red;
+        TilePalette.green[i] = green;
+        TilePalette.blue[i] = blue;
+        dospc::setrgbpalette(i, red, green, blue);
+    }
+
+    // Never cleared between lines: a short file leaves the last line's bytes.
+    auto line_buffer = std::make_unique<uint8_t[]>(kLineBufferBytes);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        DecodePcxLine(file.get(), line_buffer.get());
+        DrawPcxLine(line_buffer.get(), y);
+    }
+    return true;
+}
+
+}  // namespace slabrix

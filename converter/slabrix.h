@@ -1,0 +1,18 @@
+// The converter's main flow: picks V01.TIS..V99.TIS, asks for the set name,
+// decodes the picture onto the screen, cuts and writes the 44 tiles.
+#pragma once
+
+namespace slabrix {
+
+inline constexpr int kPictureNameBytes = 50;  // argument, ".PCX" and the terminator
+inline constexpr int kMaxSetNumber = 99;
+
+// Runs the whole conversion; ends the program through dospc::exit on an error
+// stop (status 8). Returns the exit status of a finished run.
+int RunSlabrix(int argc, const char* const* argv);
+
+// Cuts the 44 x 60 tile at (left, top) from the screen, shows it with its
+// number and appends its record to the output file.
+void CutTile(int left, int top);
+
+}  // namespace slabrix
