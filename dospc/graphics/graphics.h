@@ -105,6 +105,8 @@ struct fillsettingstype {
 
 int registerbgidriver(const BgiDriver* driver);  // driver number or a negative result
 int registerbgifont(const BgiFont* font);        // font number or a negative result
+// Whether outtext may use `font`: DEFAULT_FONT always, stroked fonts once registered.
+bool FontRegistered(int font);
 void detectgraph(int* driver, int* mode);
 void initgraph(int* driver, int* mode, const char* path);
 int graphresult();  // last result, then reset to grOk
@@ -195,7 +197,8 @@ void SetGraphicsModeHooks(GraphicsModeHook on_open, GraphicsModeHook on_close);
 // What detectgraph reports (DOSPC_ADAPTER): a driver number of the list above.
 void SetInstalledAdapter(int driver);
 
-// Forgets every registration and all drawing state (tests).
+// Forgets every registration and all drawing state (tests). The installed
+// adapter and the mode hooks are machine wiring and stay.
 void ResetGraphics();
 
 }  // namespace dospc

@@ -1,0 +1,16 @@
+// Drawing state that the text painter shares with the rest of the graphics
+// service. Only the graphics service itself includes this header.
+#pragma once
+
+#include "dospc/graphics/graphics.h"
+
+namespace dospc {
+
+// Font, direction, size and justification of outtext; initgraph and
+// ResetGraphics put it back to DEFAULT_FONT, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT.
+textsettingstype& TextState();
+
+// Records a failure for the next graphresult().
+void SetGraphResult(int result);
+
+}  // namespace dospc
