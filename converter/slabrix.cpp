@@ -73,6 +73,25 @@ void CutTile(int left, int top) {
     dospc::bar(470, 240, 639, 410);
 }
 
+void WriteTileSet(std::FILE* output, const char* set_name) {
+    Output = output;
+    std::fwrite(set_name, 1, tileset::kNameBytes, Output);
+    for (int i = 0; i < tileset::kReservedBytes; ++i) std::fputc(0, Output);
+
+    auto tile_buffer = std::make_unique<uint8_t[]>(kTileBufferBytes);
+    TileBuffer = tile_buffer.get();
+    StashedTiles = 0;
+    for (const tileset::TileCorner& corner : tileset::kTileCorners) {
+        CutTile(corner.left, corner.top);
+    }
+    TileBuffer = nullptr;
+
+    for (int j = 0; j < tileset::kColourCount; ++j) {
+        std::fprintf(Output, "%d %d %d\n", TilePalette.red[j], TilePalette.green[j],
+                     TilePalette.blue[j]);
+    }
+}
+
 int RunSlabrix(int argc, const char* const* argv) {
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
     dospc::registerbgifont(&dospc::triplex_font);
@@ -131,19 +150,7 @@ int RunSlabrix(int argc, const char* const* argv) {
     dospc::outtextxy(500, 150, "Saving to:");
     dospc::outtextxy(500, 177, OutputName);
 
-    std::fwrite(set_name, 1, sizeof set_name, Output);
-    for (int i = 0; i < tileset::kReservedBytes; ++i) std::fputc(0, Output);
-
-    auto tile_buffer = std::make_unique<uint8_t[]>(kTileBufferBytes);
-    TileBuffer = tile_buffer.get();
-    for (const tileset::TileCorner& corner : tileset::kTileCorners) {
-        CutTile(corner.left, corner.top);
-    }
-
-    for (int j = 0; j < tileset::kColourCount; ++j) {
-        std::fprintf(Output, "%d %d %d\n", TilePalette.red[j], TilePalette.green[j],
-                     TilePalette.blue[j]);
-    }
+    WriteTileSet(Output, set_name);
 
     // Write errors (a full disk, a file size limit) show at the latest when
     // the file is closed; a partial tile set must not be left behind.
@@ -160,7 +167,6 @@ int RunSlabrix(int argc, const char* const* argv) {
                       OutputName, std::strerror(write_errno != 0 ? write_errno : EIO));
         Stop(message);
     }
-    TileBuffer = nullptr;
     dospc::closegraph();
 
     std::printf("\n\n\nPCX picture successfully transformed!\n\n");
