@@ -24,14 +24,20 @@ void* farmalloc(unsigned long bytes) {
     return block;
 }
 
-void farfree(void* block) { std::free(block); }
+void farfree(void* block) {
+    std::free(block);
+}
 
 // The budget counts bytes handed out since this call; freeing a block does
 // not give its bytes back.
-void FarHeapFailAfterBytes(unsigned long budget) { bytes_left = budget; }
+void FarHeapFailAfterBytes(unsigned long budget) {
+    bytes_left = budget;
+}
 
 // Only that one call fails; 0 cancels a pending failure.
-void FarHeapFailOnCall(unsigned long n) { calls_until_failure = n; }
+void FarHeapFailOnCall(unsigned long n) {
+    calls_until_failure = n;
+}
 
 void FarHeapNoFailures() {
     bytes_left.reset();

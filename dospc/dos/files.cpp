@@ -111,7 +111,7 @@ std::optional<Listing> ReadListing(const std::string& dir) {
     clock_gettime(CLOCK_REALTIME, &now);
     DirHandle handle(opendir(dir.c_str()));
     if (!handle) return std::nullopt;
-    struct stat dir_info{};
+    struct stat dir_info {};
     if (fstat(dirfd(handle.get()), &dir_info) != 0) return std::nullopt;
 
     Listing listing;
@@ -130,15 +130,14 @@ std::optional<Listing> ReadListing(const std::string& dir) {
 
 // The listing of dir, read again only when the directory has changed.
 const Listing* CurrentListing(const std::string& dir) {
-    struct stat dir_info{};
+    struct stat dir_info {};
     if (stat(dir.c_str(), &dir_info) != 0) {
         listings.erase(dir);
         return nullptr;
     }
     if (const auto found = listings.find(dir); found != listings.end()) {
         const Listing& cached = found->second;
-        if (cached.settled && cached.device == dir_info.st_dev &&
-            cached.inode == dir_info.st_ino &&
+        if (cached.settled && cached.device == dir_info.st_dev && cached.inode == dir_info.st_ino &&
             Nanoseconds(cached.modified) == Nanoseconds(dir_info.st_mtim)) {
             return &cached;
         }
@@ -153,7 +152,7 @@ const Listing* CurrentListing(const std::string& dir) {
 }
 
 bool Qualifies(const std::string& path, std::string_view base, Want want, struct stat* info) {
-    struct stat local{};
+    struct stat local {};
     struct stat* target = info ? info : &local;
     if (want == Want::kAnything) return lstat(path.c_str(), target) == 0;
     if (base.empty() || base.front() == '.') return false;
@@ -172,11 +171,17 @@ std::optional<HostMode> ParseMode(std::string_view mode) {
     bool exclusive = false;
     for (const char c : mode.substr(1)) {
         switch (c) {
-            case '+': update = true; break;
-            case 'x': exclusive = true; break;
+            case '+':
+                update = true;
+                break;
+            case 'x':
+                exclusive = true;
+                break;
             case 'b':
-            case 't': break;  // the host keeps no text mode
-            default: return std::nullopt;
+            case 't':
+                break;  // the host keeps no text mode
+            default:
+                return std::nullopt;
         }
     }
     if (exclusive && mode[0] == 'r') return std::nullopt;
@@ -195,9 +200,9 @@ SplitName SplitPath(std::string_view path) {
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return ToUpperAscii(x) == ToUpperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ToUpperAscii(x) == ToUpperAscii(y);
+           });
 }
 
 bool HasWildcard(std::string_view pattern) {

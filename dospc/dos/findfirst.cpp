@@ -128,7 +128,7 @@ std::vector<Found> Gather(std::string_view dir, std::string_view spec) {
     while (const dirent* entry = readdir(handle.get())) {
         const std::string_view name = entry->d_name;
         if (name.front() == '.' || !NameMatches(spec, name)) continue;
-        struct stat info{};
+        struct stat info {};
         if (fstatat(dirfd(handle.get()), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) {
             continue;
         }
@@ -154,9 +154,8 @@ int findfirst(const char* pattern, ffblk* block, int /*attribute*/) {
     if (!HasWildcard(spec)) {
         // DOS keeps one name per file: the search finds the file fopen
         // would open for reading, and only that one.
-        struct stat info{};
-        const std::optional<std::string> stored =
-            ResolveName(pattern, Want::kOrdinaryFile, &info);
+        struct stat info {};
+        const std::optional<std::string> stored = ResolveName(pattern, Want::kOrdinaryFile, &info);
         if (!stored) {
             errno = ENOENT;
             return -1;
@@ -204,7 +203,11 @@ int findnext(ffblk* block) {
 
 // Local time, as DOS kept it. Stamps before 1980 read as 1980-01-01 00:00:00
 // and stamps after 2107 as 2107-12-31 23:59:58, the range DOS can hold.
-uint16_t DosDate(int64_t unix_seconds) { return Stamp(unix_seconds).date; }
-uint16_t DosTime(int64_t unix_seconds) { return Stamp(unix_seconds).time; }
+uint16_t DosDate(int64_t unix_seconds) {
+    return Stamp(unix_seconds).date;
+}
+uint16_t DosTime(int64_t unix_seconds) {
+    return Stamp(unix_seconds).time;
+}
 
 }  // namespace dospc
