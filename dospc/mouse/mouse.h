@@ -14,6 +14,12 @@ inline constexpr uint8_t kMouseVector = 0x33;
 void MouseDriverInstall(bool present);
 void MouseService(Regs* regs);
 
+// Called before the driver answers a read of the position, the buttons, the
+// press or release data or the motion counters, so that pending host input
+// is taken in first. The machine installs its input poll here; nullptr: none.
+using MousePollHook = void (*)();
+void SetMousePollHook(MousePollHook hook);
+
 // ---- Notifications from the host (window or script) ------------------------
 
 // Pointer moved to screen pixel (x, y); the driver clamps it to its ranges.
@@ -26,6 +32,7 @@ void MouseHostButton(int button, bool down);
 bool MousePointerShown();
 // Draws the pointer (AND screen mask, XOR cursor mask, at the hot spot) into
 // a copy of the screen's colour indices, kScreenWidth * kScreenHeight bytes.
+// Leaves the copy alone while the pointer is not shown.
 void MouseComposePointer(uint8_t* indices);
 // The driver's pointer position in pixels.
 int MouseDriverX();
