@@ -1,0 +1,94 @@
+// Where the picture sits in the window and how it is pixelled.
+#include "dospc/host/private/picture.h"
+
+#include <algorithm>
+
+namespace dospc {
+namespace {
+
+// Floor division, also for positions left of or above the picture.
+int FloorDiv(int64_t numerator, int64_t denominator) {
+    int64_t quotient = numerator / denominator;
+    if ((numerator % denominator != 0) && ((numerator < 0) != (denominator < 0))) {
+        --quotient;
+    }
+    return static_cast<int>(quotient);
+}
+
+uint32_t Level8(uint8_t level6) {
+    return (uint32_t{level6 & 0x3Fu} * 255 + 31) / 63;
+}
+
+}  // namespace
+
+PictureRect FitPicture(int drawable_width_px, int drawable_height_px) {
+    const int width = std::max(drawable_width_px, 1);
+    const int height = std::max(drawable_height_px, 1);
+    const int scale = std::min(width / kScreenWidth, height / kScreenHeight);
+    PictureRect rect;
+    if (scale >= 1) {
+        rect.width = kScreenWidth * scale;
+        rect.height = kScreenHeight * scale;
+    } else if (int64_t{width} * kScreenHeight <= int64_t{height} * kScreenWidth) {
+        rect.width = width;
+        rect.height = std::max(width * kScreenHeight / kScreenWidth, 1);
+    } else {
+        rect.height = height;
+        rect.width = std::max(height * kScreenWidth / kScreenHeight, 1);
+    }
+    rect.x = (width - rect.width) / 2;
+    rect.y = (height - rect.height) / 2;
+    return rect;
+}
+
+PicturePoint WindowToPicture(int window_width, int window_height, int drawable_width_px,
+                             int drawable_height_px, int pointer_x, int pointer_y) {
+    const PictureRect rect = FitPicture(drawable_width_px, drawable_height_px);
+    // The first drawable pixel under the pointer's window pixel.
+    const int drawable_x =
+        FloorDiv(int64_t{pointer_x} * drawable_width_px, std::max(window_width, 1));
+    const int drawable_y =
+        FloorDiv(int64_t{pointer_y} * drawable_height_px, std::max(window_height, 1));
+    const int x = FloorDiv(int64_t{drawable_x - rect.x} * kScreenWidth, rect.width);
+    const int y = FloorDiv(int64_t{drawable_y - rect.y} * kScreenHeight, rect.height);
+    PicturePoint point;
+    point.inside = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+    point.x = std::clamp(x, 0, kScreenWidth - 1);
+    point.y = std::clamp(y, 0, kScreenHeight - 1);
+    return point;
+}
+
+uint32_t ArgbForLevels(Rgb6 levels) {
+    return 0xFF000000u | (Level8(levels.red) << 16) | (Level8(levels.green) << 8) |
+           Level8(levels.blue);
+}
+
+void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* pixels) {
+    constexpr int kCount = kScreenWidth * kScreenHeight;
+    for (int i = 0; i < kCount; ++i) {
+        pixels[i] = palette[indices[i] & 0x0F];
+    }
+}
+
+bool FramePacer::Due(uint64_t now_us) const {
+    return !presented_ || now_us - last_present_us_ >= kFrameIntervalUs;
+}
+
+void FramePacer::Presented(uint64_t now_us) {
+    presented_ = true;
+    last_present_us_ = now_us;
+}
+
+uint32_t FramePacer::IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const {
+    if (!screen_changed) {
+        return limit_ms;
+    }
+    if (Due(now_us)) {
+        return 0;
+    }
+    const uint64_t until_due_us = kFrameIntervalUs - (now_us - last_present_us_);
+    const uint64_t until_due_ms = (until_due_us + 999) / 1000;
+    return static_cast<uint32_t>(std::min<uint64_t>(until_due_ms, limit_ms));
+}
+
+}  // namespace dospc

@@ -1,0 +1,66 @@
+// Geometry and colours of the picture in the window, and when to present it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "dospc/graphics/graphics.h"
+
+namespace dospc {
+
+// A rectangle in drawable (output) pixels.
+struct PictureRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const PictureRect&) const = default;
+};
+
+// The picture scaled by the largest whole number that fits the drawable and
+// centred. A drawable smaller than the picture gets the largest size of the
+// same aspect instead, so the picture never disappears.
+PictureRect FitPicture(int drawable_width_px, int drawable_height_px);
+
+// A pointer position mapped onto the screen: the pixel under it, clamped to
+// the screen, and whether it was over the picture at all.
+struct PicturePoint {
+    int x = 0;
+    int y = 0;
+    bool inside = false;
+
+    bool operator==(const PicturePoint&) const = default;
+};
+
+// Maps a pointer position in window coordinates (what SDL reports for the
+// mouse) onto the picture drawn by FitPicture. The window and the drawable
+// differ in size on HiDPI displays.
+PicturePoint WindowToPicture(int window_width, int window_height, int drawable_width_px,
+                             int drawable_height_px, int pointer_x, int pointer_y);
+
+// 6-bit VGA levels to an opaque ARGB8888 pixel.
+uint32_t ArgbForLevels(Rgb6 levels);
+
+using Palette16 = std::array<uint32_t, 16>;
+
+// Converts kScreenWidth * kScreenHeight colour indices to ARGB8888 pixels.
+void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* pixels);
+
+// Presents at most 60 frames a second.
+class FramePacer {
+public:
+    static constexpr uint64_t kFrameIntervalUs = 1'000'000 / 60;
+
+    bool Due(uint64_t now_us) const;
+    void Presented(uint64_t now_us);
+    // How long an idle host may wait for events: at most `limit_ms`, less
+    // when a changed screen must be shown sooner.
+    uint32_t IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const;
+
+private:
+    bool presented_ = false;
+    uint64_t last_present_us_ = 0;
+};
+
+}  // namespace dospc

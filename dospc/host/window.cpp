@@ -1,0 +1,385 @@
+// The window: shows the screen, feeds the mouse and keyboard, plays the
+// speaker, and reports a close request.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dospc/bios/keys.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/host/host.h"
+#include "dospc/host/private/audio.h"
+#include "dospc/host/private/keyboard.h"
+#include "dospc/host/private/picture.h"
+#include "dospc/mouse/mouse.h"
+#include "dospc/speaker/speaker.h"
+
+namespace dospc {
+namespace {
+
+// An idle program gets its input within this plus one poll.
+constexpr uint32_t kIdleWaitLimitMs = 10;
+// A busy program may poll millions of times a second; the event queue is
+// read at most this often, which no one can type or click faster than.
+constexpr uint64_t kEventPollIntervalUs = 1000;
+constexpr int kScreenPixelCount = kScreenWidth * kScreenHeight;
+// Room left on the desktop for the window's frame and the desktop's panels.
+constexpr int kDesktopMarginPx = 64;
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// SDL's video subsystem, started for as long as the window lives.
+class VideoSubsystem {
+public:
+    VideoSubsystem() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    ~VideoSubsystem() {
+        if (started_) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+        }
+    }
+    VideoSubsystem(const VideoSubsystem&) = delete;
+    VideoSubsystem& operator=(const VideoSubsystem&) = delete;
+    bool Started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
+// What the window last showed, to tell whether a new frame is needed.
+struct ShownFrame {
+    bool valid = false;
+    uint64_t generation = 0;
+    bool pointer_shown = false;
+    int pointer_x = 0;
+    int pointer_y = 0;
+};
+
+// Members are destroyed in reverse order: audio and texture first, the
+// video subsystem last.
+struct Window {
+    VideoSubsystem video;
+    WindowPtr window;
+    RendererPtr renderer;
+    TexturePtr texture;
+    std::unique_ptr<AudioOutput> audio;
+
+    KeyTranslator keys;
+    std::vector<PcKey> typed;
+    FramePacer pacer;
+    ShownFrame shown;
+    uint64_t last_event_poll_us = 0;
+    bool events_polled = false;
+
+    bool pointer_in_window = false;
+    bool pointer_over_picture = false;
+    bool host_pointer_hidden = false;
+    bool buttons_down[2] = {false, false};
+
+    std::vector<uint8_t> composed = std::vector<uint8_t>(kScreenPixelCount);
+    std::vector<uint32_t> argb = std::vector<uint32_t>(kScreenPixelCount);
+};
+
+std::optional<Window> host;
+bool close_requested = false;
+
+bool DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The largest whole multiple of the picture that fits the desktop.
+int InitialScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return 1;
+    }
+    const int scale = std::min(usable.w / kScreenWidth,
+                               (usable.h - kDesktopMarginPx) / kScreenHeight);
+    return std::max(scale, 1);
+}
+
+bool ScreenChanged(const Window& w) {
+    const ShownFrame& shown = w.shown;
+    if (!shown.valid || shown.generation != ScreenGeneration()) {
+        return true;
+    }
+    const bool pointer_shown = MousePointerShown();
+    if (pointer_shown != shown.pointer_shown) {
+        return true;
+    }
+    return pointer_shown &&
+           (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y);
+}
+
+void Present(Window& w, uint64_t now_us) {
+    ShownFrame frame{.valid = true,
+                     .generation = ScreenGeneration(),
+                     .pointer_shown = MousePointerShown(),
+                     .pointer_x = MouseDriverX(),
+                     .pointer_y = MouseDriverY()};
+    const uint8_t* screen = ScreenPixels();
+    std::copy(screen, screen + kScreenPixelCount, w.composed.begin());
+    if (frame.pointer_shown) {
+        MouseComposePointer(w.composed.data());
+    }
+    Palette16 palette{};
+    for (int i = 0; i < 16; ++i) {
+        palette[static_cast<std::size_t>(i)] = ArgbForLevels(ShownColour(i));
+    }
+    IndicesToArgb(w.composed.data(), palette, w.argb.data());
+    SDL_UpdateTexture(w.texture.get(), nullptr, w.argb.data(), kScreenWidth * 4);
+
+    int drawable_width_px = 0;
+    int drawable_height_px = 0;
+    SDL_GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
+    const PictureRect rect = FitPicture(drawable_width_px, drawable_height_px);
+    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer.get());
+    SDL_RenderCopy(w.renderer.get(), w.texture.get(), nullptr, &target);
+    SDL_RenderPresent(w.renderer.get());
+
+    w.shown = frame;
+    w.pacer.Presented(now_us);
+}
+
+PicturePoint PointerOnPicture(const Window& w, int x, int y) {
+    int window_width = 0;
+    int window_height = 0;
+    SDL_GetWindowSize(w.window.get(), &window_width, &window_height);
+    int drawable_width_px = 0;
+    int drawable_height_px = 0;
+    SDL_GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
+    return WindowToPicture(window_width, window_height, drawable_width_px, drawable_height_px, x,
+                           y);
+}
+
+void MovePointer(Window& w, int x, int y) {
+    const PicturePoint point = PointerOnPicture(w, x, y);
+    w.pointer_over_picture = point.inside;
+    MouseHostMoveTo(point.x, point.y);
+}
+
+void SetButton(Window& w, int button, bool down) {
+    if (w.buttons_down[button] != down) {
+        w.buttons_down[button] = down;
+        MouseHostButton(button, down);
+    }
+}
+
+void ReleaseEverything(Window& w) {
+    w.keys.Reset();
+    SDL_ResetKeyboard();
+    SetButton(w, 0, false);
+    SetButton(w, 1, false);
+}
+
+void ToggleFullScreen(Window& w) {
+    const bool full = (SDL_GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    w.shown.valid = false;
+}
+
+void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            close_requested = true;
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            w.pointer_in_window = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            w.pointer_in_window = false;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseEverything(w);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            w.shown.valid = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void HandleEvent(Window& w, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            close_requested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(w, event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            w.pointer_in_window = true;
+            MovePointer(w, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                               : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                         : -1;
+            if (button >= 0) {
+                MovePointer(w, event.button.x, event.button.y);
+                SetButton(w, button, event.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (w.keys.KeyDown(event.key.keysym, &w.typed) == HostAction::kToggleFullScreen) {
+                ToggleFullScreen(w);
+            }
+            break;
+        case SDL_KEYUP:
+            w.keys.KeyUp(&w.typed);
+            break;
+        case SDL_TEXTINPUT:
+            w.keys.Text(event.text.text, &w.typed);
+            break;
+        default:
+            break;
+    }
+}
+
+// The host pointer shows only where the driver's pointer does not stand in
+// for it.
+void UpdateHostPointer(Window& w) {
+    const bool hide = w.pointer_in_window && w.pointer_over_picture && MousePointerShown();
+    if (hide != w.host_pointer_hidden) {
+        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+        w.host_pointer_hidden = hide;
+    }
+}
+
+void DeliverKeys(Window& w, uint64_t now_us) {
+    for (const PcKey& key : w.typed) {
+        KeyboardInput(TranslateKey(key.scan, key.character, key.mods), now_us);
+    }
+    w.typed.clear();
+}
+
+// Returns the time after any wait.
+uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
+    SDL_Event event;
+    if (idle) {
+        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), kIdleWaitLimitMs);
+        if (wait_ms > 0) {
+            const uint64_t before_ms = SDL_GetTicks64();
+            const bool got = SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
+            now_us += (SDL_GetTicks64() - before_ms) * 1000;
+            if (got) {
+                HandleEvent(w, event);
+            }
+        }
+    }
+    while (SDL_PollEvent(&event) != 0) {
+        HandleEvent(w, event);
+    }
+    w.keys.Flush(&w.typed);
+    DeliverKeys(w, now_us);
+    return now_us;
+}
+
+}  // namespace
+
+bool HostOpenWindow(const char* title, bool mute) {
+    if (host) {
+        SDL_SetWindowTitle(host->window.get(), title);
+        return true;
+    }
+    close_requested = false;
+    if (!DisplayAvailable()) {
+        return false;
+    }
+    // Ctrl-C belongs to the machine, not to SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+
+    host.emplace();
+    Window& w = *host;
+    if (!w.video.Started()) {
+        host.reset();
+        return false;
+    }
+    const int scale = InitialScale();
+    w.window.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    kScreenWidth * scale, kScreenHeight * scale,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (w.window) {
+        w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
+        if (!w.renderer) {
+            w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, SDL_RENDERER_SOFTWARE));
+        }
+    }
+    if (w.renderer) {
+        w.texture.reset(SDL_CreateTexture(w.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                          kScreenHeight));
+    }
+    if (!w.texture) {
+        host.reset();
+        return false;
+    }
+    SDL_SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
+    SDL_SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
+    // A viewer sits idle for long stretches; the screen saver may run.
+    SDL_EnableScreenSaver();
+    SDL_StartTextInput();
+    if (!mute) {
+        w.audio = AudioOutput::Open();
+    }
+    return true;
+}
+
+bool HostWindowOpen() { return host.has_value(); }
+
+void HostCloseWindow() {
+    if (host) {
+        SDL_StopTextInput();
+        host.reset();
+    }
+}
+
+void HostPump(uint64_t now_us, bool idle) {
+    if (!host) {
+        return;
+    }
+    Window& w = *host;
+    const bool poll_due = !w.events_polled || now_us - w.last_event_poll_us >= kEventPollIntervalUs;
+    if (idle || poll_due) {
+        now_us = PollEvents(w, now_us, idle);
+        w.events_polled = true;
+        w.last_event_poll_us = now_us;
+    }
+    if (w.audio) {
+        w.audio->SetFrequency(SpeakerFrequency());
+    }
+    UpdateHostPointer(w);
+    if (w.pacer.Due(now_us) && ScreenChanged(w)) {
+        Present(w, now_us);
+    }
+}
+
+bool HostCloseRequested() { return close_requested; }
+
+}  // namespace dospc
