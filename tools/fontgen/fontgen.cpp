@@ -10,6 +10,7 @@
 // whose glyphs run in ASCII order from the space.
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -144,7 +145,8 @@ ConsoleFont ReadConsoleFont(const std::string& path) {
         constexpr uint8_t kMode512 = 0x01, kModeTable = 0x02, kModeSeq = 0x04;
         glyph_count = (b[2] & kMode512) ? 512 : 256;
         bytes_per_glyph = b[3];
-        if (!(b[2] & (kModeTable | kModeSeq))) throw std::runtime_error(path + ": no Unicode table");
+        if (!(b[2] & (kModeTable | kModeSeq)))
+            throw std::runtime_error(path + ": no Unicode table");
         at = 4;
     } else if (b.size() >= 32 && Le32(b, 0) == 0x864AB572) {
         psf2 = true;
@@ -210,7 +212,11 @@ struct StrokeSet {
     std::string symbol, name, path;
     std::vector<StrokeGlyph> glyphs;
     int cell_top = 0, cell_bottom = 0;
+    std::string repairs;  // notes on glyphs whose extents were widened
 };
+
+// Side bearing given to a glyph whose extents miss its strokes.
+constexpr int kRepairBearing = 2;
 
 // Hershey records: 5-column id, 3-column vertex count (the extents count as
 // one), then that many two-letter pairs; " R" lifts the pen. A record may be
@@ -222,15 +228,18 @@ StrokeSet ReadHershey(const std::string& symbol, const std::string& name, const 
     for (char c = 0; in.get(c);) {
         if (c != '\n' && c != '\r') text += c;
     }
-    StrokeSet set{symbol, name, path, {}, 0, 0};
+    StrokeSet set{symbol, name, path, {}, 0, 0, {}};
     size_t at = 0;
     bool any_vertex = false;
     while (set.glyphs.size() < kStrokeGlyphCount) {
         if (at + 10 > text.size()) throw std::runtime_error(path + ": fewer than 95 glyphs");
         const int pairs = std::stoi(text.substr(at + 5, 3));
         at += 8;
-        if (pairs < 1 || at + 2 * pairs > text.size()) throw std::runtime_error(path + ": bad glyph");
+        if (pairs < 1 || at + 2 * pairs > text.size())
+            throw std::runtime_error(path + ": bad glyph");
         StrokeGlyph glyph;
+        int ink_left = 0, ink_right = 0;
+        bool has_ink = false;
         glyph.left = text[at] - kHersheyOrigin;
         glyph.right = text[at + 1] - kHersheyOrigin;
         for (int p = 1; p < pairs; ++p) {
@@ -242,12 +251,25 @@ StrokeSet ReadHershey(const std::string& symbol, const std::string& name, const 
             }
             const int x = cx - kHersheyOrigin;
             const int y = cy - kHersheyOrigin;
+            if (!has_ink || x < ink_left) ink_left = x;
+            if (!has_ink || x > ink_right) ink_right = x;
+            has_ink = true;
             glyph.vertices.emplace_back(x, y);
             if (!any_vertex || y < set.cell_top) set.cell_top = y;
             if (!any_vertex || y > set.cell_bottom) set.cell_bottom = y;
             any_vertex = true;
         }
         at += 2 * pairs;
+        // The roman triplex 'J' comes with a zero width.
+        if (has_ink &&
+            (glyph.right <= glyph.left || ink_left < glyph.left || ink_right > glyph.right)) {
+            glyph.left = std::min(glyph.left, ink_left - kRepairBearing);
+            glyph.right = std::max(glyph.right, ink_right + kRepairBearing);
+            set.repairs += "// '" +
+                           std::string(1, static_cast<char>(kFirstStrokeChar + set.glyphs.size())) +
+                           "': extents widened to " + std::to_string(glyph.left) + ".." +
+                           std::to_string(glyph.right) + " around its strokes\n";
+        }
         set.glyphs.push_back(std::move(glyph));
     }
     return set;
@@ -314,7 +336,8 @@ void Generate(const std::string& output, const std::vector<std::string>& psf_pat
             found = true;
         }
         if (!found) source += " in no font: blank";
-        if (!source.empty()) notes << "// code " << Hex2(code) << " (" << unicode(want) << ")" << source << "\n";
+        if (!source.empty())
+            notes << "// code " << Hex2(code) << " (" << unicode(want) << ")" << source << "\n";
     }
     out << "// Bitmap font from " << fonts[0].path << "\n" << notes.str();
     std::fputs(notes.str().c_str(), stdout);
@@ -330,8 +353,9 @@ void Generate(const std::string& output, const std::vector<std::string>& psf_pat
 
     for (const auto& set : strokes) {
         const std::string base = "k" + set.name;
-        out << "\nnamespace {\n// From " << set.path << "\nconstexpr StrokeVertex " << base
-            << "Vertices[] = {\n";
+        std::fputs(set.repairs.c_str(), stdout);
+        out << "\nnamespace {\n// From " << set.path << "\n"
+            << set.repairs << "constexpr StrokeVertex " << base << "Vertices[] = {\n";
         size_t first = 0;
         std::vector<std::pair<size_t, size_t>> spans;
         for (size_t g = 0; g < set.glyphs.size(); ++g) {
@@ -360,8 +384,8 @@ void Generate(const std::string& output, const std::vector<std::string>& psf_pat
                 << spans[g].first << ", " << spans[g].second << "},\n";
         }
         out << "};\n}  // namespace\n\nconst StrokeFont " << set.symbol << " = {\"" << set.name
-            << "\", " << base << "Glyphs, " << base << "Vertices, " << first << ", "
-            << set.cell_top << ", " << set.cell_bottom << "};\n";
+            << "\", " << base << "Glyphs, " << base << "Vertices, " << first << ", " << set.cell_top
+            << ", " << set.cell_bottom << "};\n";
     }
     out << "\n}  // namespace dospc\n";
 
