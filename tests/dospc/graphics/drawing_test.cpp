@@ -1,0 +1,539 @@
+// Lines, rectangles, polygons, bars, circles, patterns, viewport and pen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/dospc/graphics/screen_fixture.h"
+
+namespace dospc::testing {
+namespace {
+
+using Drawing = VgaScreen;
+using PixelSet = std::set<std::pair<int, int>>;
+
+// Every non-zero pixel inside a box (absolute).
+PixelSet SetPixels(int left, int top, int right, int bottom) {
+    PixelSet set;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            if (ScreenPixels()[y * kScreenWidth + x] != 0) set.insert({x, y});
+        }
+    }
+    return set;
+}
+
+// ---- Lines and pen ----------------------------------------------------------
+
+struct LineCase {
+    const char* name;
+    int x1, y1, x2, y2;
+    PixelSet expected;
+};
+
+TEST_F(Drawing, LinesSetBresenhamPixelsWithBothEnds) {
+    const LineCase cases[] = {
+        {"shallow", 0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+        {"shallow reversed", 5, 2, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+        {"steep", 1, 0, 2, 4, {{1, 0}, {1, 1}, {2, 2}, {2, 3}, {2, 4}}},
+        {"diagonal up", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
+        {"single point", 4, 4, 4, 4, {{4, 4}}},
+        {"vertical", 2, 1, 2, 3, {{2, 1}, {2, 2}, {2, 3}}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleardevice();
+        setcolor(LIGHTRED);
+        line(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(SetPixels(0, 0, 20, 20), c.expected);
+        for (const auto& [x, y] : c.expected) EXPECT_EQ(At(x, y), LIGHTRED);
+    }
+}
+
+TEST_F(Drawing, LineFarOffScreenStillDrawsItsVisiblePart) {
+    setcolor(GREEN);
+    line(-100000, 5, 100000, 5);
+    line(7, -50000, 7, 50000);
+    for (int x = 0; x < kScreenWidth; ++x) {
+        ASSERT_EQ(At(x, 5), GREEN) << x;
+        ASSERT_EQ(At(x, 4) | At(x, 6), x == 7 ? GREEN : 0) << x;
+    }
+    for (int y = 0; y < kScreenHeight; ++y) ASSERT_EQ(At(7, y), GREEN) << y;
+}
+
+TEST_F(Drawing, XorLineTwiceRestores) {
+    Scribble(0, 0, 40, 40);
+    setcolor(YELLOW);
+    setwritemode(XOR_PUT);
+    line(3, 2, 37, 29);
+    EXPECT_EQ(At(3, 2), Scribbled(3, 2) ^ YELLOW);
+    EXPECT_EQ(At(37, 29), Scribbled(37, 29) ^ YELLOW);
+    line(3, 2, 37, 29);
+    for (int y = 0; y <= 40; ++y) {
+        for (int x = 0; x <= 40; ++x) ASSERT_EQ(At(x, y), Scribbled(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(Drawing, PenMovesWithLinetoLinerelMoverelButNotLine) {
+    setviewport(50, 60, 200, 200, 1);
+    moveto(10, 20);
+    line(0, 0, 5, 5);
+    EXPECT_EQ(std::make_pair(getx(), gety()), std::make_pair(10, 20));
+    lineto(30, 20);
+    EXPECT_EQ(std::make_pair(getx(), gety()), std::make_pair(30, 20));
+    EXPECT_EQ(At(50 + 10, 60 + 20), WHITE);
+    EXPECT_EQ(At(50 + 30, 60 + 20), WHITE);
+    linerel(0, 4);
+    EXPECT_EQ(std::make_pair(getx(), gety()), std::make_pair(30, 24));
+    EXPECT_EQ(At(50 + 30, 60 + 24), WHITE);
+    moverel(-5, 1);
+    EXPECT_EQ(std::make_pair(getx(), gety()), std::make_pair(25, 25));
+    EXPECT_EQ(At(50 + 25, 60 + 25), 0);  // moving draws nothing
+
+    setviewport(10, 10, 100, 100, 1);
+    EXPECT_EQ(std::make_pair(getx(), gety()), std::make_pair(0, 0));
+    moveto(4, 4);
+    clearviewport();
+    EXPECT_EQ(std::make_pair(getx(), gety()), std::make_pair(0, 0));
+}
+
+// ---- Rectangles -------------------------------------------------------------
+
+struct RectCase {
+    const char* name;
+    int left, top, right, bottom;  // as passed
+    int l, t, r, b;                // normalised
+};
+
+constexpr RectCase kRects[] = {
+    {"ordinary", 10, 20, 30, 25, 10, 20, 30, 25},
+    {"corners swapped", 30, 25, 10, 20, 10, 20, 30, 25},
+    {"one row", 5, 7, 12, 7, 5, 7, 12, 7},
+    {"one column", 9, 3, 9, 11, 9, 3, 9, 11},
+    {"one pixel", 4, 4, 4, 4, 4, 4, 4, 4},
+    {"two by two", 6, 6, 7, 7, 6, 6, 7, 7},
+};
+
+bool OnBorder(const RectCase& c, int x, int y) {
+    const bool inside = x >= c.l && x <= c.r && y >= c.t && y <= c.b;
+    return inside && (x == c.l || x == c.r || y == c.t || y == c.b);
+}
+
+TEST_F(Drawing, RectangleDrawsExactlyItsFourSides) {
+    for (const RectCase& c : kRects) {
+        SCOPED_TRACE(c.name);
+        cleardevice();
+        setcolor(CYAN);
+        rectangle(c.left, c.top, c.right, c.bottom);
+        for (int y = c.t - 1; y <= c.b + 1; ++y) {
+            for (int x = c.l - 1; x <= c.r + 1; ++x) {
+                ASSERT_EQ(At(x, y), OnBorder(c, x, y) ? CYAN : 0) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Drawing, XorRectangleWritesEachPixelOnceAndTwiceRestores) {
+    setwritemode(XOR_PUT);
+    setcolor(LIGHTMAGENTA);
+    for (const RectCase& c : kRects) {
+        SCOPED_TRACE(c.name);
+        Scribble(0, 0, 40, 40);
+        rectangle(c.left, c.top, c.right, c.bottom);
+        for (int y = 0; y <= 40; ++y) {
+            for (int x = 0; x <= 40; ++x) {
+                const int want =
+                    OnBorder(c, x, y) ? Scribbled(x, y) ^ LIGHTMAGENTA : Scribbled(x, y);
+                ASSERT_EQ(At(x, y), want) << x << "," << y;
+            }
+        }
+        rectangle(c.left, c.top, c.right, c.bottom);
+        for (int y = 0; y <= 40; ++y) {
+            for (int x = 0; x <= 40; ++x) ASSERT_EQ(At(x, y), Scribbled(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Drawing, XorHighlightOverFilledBlockInvertsCornersOnce) {
+    setfillstyle(SOLID_FILL, BLUE);
+    bar(100, 100, 120, 110);
+    setwritemode(XOR_PUT);
+    setcolor(WHITE);
+    rectangle(100, 100, 120, 110);
+    for (const auto& [x, y] : {std::pair{100, 100}, {120, 100}, {100, 110}, {120, 110}}) {
+        EXPECT_EQ(At(x, y), WHITE ^ BLUE) << x << "," << y;
+    }
+    EXPECT_EQ(At(110, 100), WHITE ^ BLUE);
+    EXPECT_EQ(At(101, 101), BLUE);
+    EXPECT_EQ(At(99, 100), 0);
+    EXPECT_EQ(At(121, 110), 0);
+}
+
+// ---- Polygons ---------------------------------------------------------------
+
+TEST_F(Drawing, FillpolyOverRectCornersIsExactlyThatRect) {
+    setcolor(RED);
+    setfillstyle(SOLID_FILL, RED);
+    const int corners[] = {10, 20, 30, 20, 30, 25, 10, 25};
+    fillpoly(4, corners);
+    for (int y = 18; y <= 27; ++y) {
+        for (int x = 8; x <= 32; ++x) {
+            const bool inside = x >= 10 && x <= 30 && y >= 20 && y <= 25;
+            ASSERT_EQ(At(x, y), inside ? RED : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Drawing, FillpolyOutlineFollowsColourAndWriteMode) {
+    const int corners[] = {10, 20, 30, 20, 30, 25, 10, 25};
+    struct Case {
+        const char* name;
+        int write_mode;
+        int border, interior;
+    };
+    // Fill 3, outline 5: copied outline shows 5, XOR outline 3 ^ 5 once.
+    const Case cases[] = {{"copy", COPY_PUT, 5, 3}, {"xor", XOR_PUT, 3 ^ 5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleardevice();
+        setfillstyle(SOLID_FILL, 3);
+        setcolor(5);
+        setwritemode(c.write_mode);
+        fillpoly(4, corners);
+        EXPECT_EQ(At(10, 20), c.border);
+        EXPECT_EQ(At(30, 25), c.border);
+        EXPECT_EQ(At(20, 20), c.border);
+        EXPECT_EQ(At(10, 23), c.border);
+        EXPECT_EQ(At(11, 21), c.interior);
+        EXPECT_EQ(At(29, 24), c.interior);
+        EXPECT_EQ(At(9, 20), 0);
+        EXPECT_EQ(At(31, 25), 0);
+    }
+}
+
+TEST_F(Drawing, FillpolyTriangleFillsInsideItsEdgesOnly) {
+    setcolor(GREEN);
+    setfillstyle(SOLID_FILL, GREEN);
+    const int triangle[] = {0, 0, 10, 0, 0, 10};  // hypotenuse x + y = 10
+    fillpoly(3, triangle);
+    for (int y = 0; y <= 12; ++y) {
+        for (int x = 0; x <= 12; ++x) {
+            ASSERT_EQ(At(x, y), x + y <= 10 ? GREEN : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Drawing, FillpolyConcaveLeavesTheNotchEmpty) {
+    setcolor(BROWN);
+    setfillstyle(SOLID_FILL, BROWN);
+    // A U shape: notch from x 4..6, y 0..5 is outside.
+    const int u[] = {0, 0, 3, 0, 3, 6, 7, 6, 7, 0, 10, 0, 10, 10, 0, 10};
+    fillpoly(8, u);
+    EXPECT_EQ(At(5, 2), 0);
+    EXPECT_EQ(At(4, 5), 0);
+    EXPECT_EQ(At(5, 6), BROWN);  // notch floor is outline
+    EXPECT_EQ(At(1, 2), BROWN);
+    EXPECT_EQ(At(9, 2), BROWN);
+    EXPECT_EQ(At(5, 8), BROWN);
+    EXPECT_EQ(At(11, 5), 0);
+}
+
+TEST_F(Drawing, DrawpolyIsOpenUnlessTheFirstPointRepeats) {
+    const int open[] = {10, 10, 30, 10, 30, 30};
+    const int closed[] = {10, 10, 30, 10, 30, 30, 10, 10};
+    struct Case {
+        const char* name;
+        int count;
+        const int* points;
+        bool diagonal;
+    };
+    const Case cases[] = {{"open", 3, open, false}, {"closed", 4, closed, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleardevice();
+        setcolor(LIGHTGREEN);
+        drawpoly(c.count, c.points);
+        EXPECT_EQ(At(20, 10), LIGHTGREEN);
+        EXPECT_EQ(At(30, 20), LIGHTGREEN);
+        EXPECT_EQ(At(20, 20), c.diagonal ? LIGHTGREEN : 0);
+        EXPECT_EQ(At(20, 11), 0);
+    }
+}
+
+TEST_F(Drawing, XorDrawpolySetsSharedVerticesOnce) {
+    const int closed[] = {10, 10, 30, 10, 30, 30, 10, 30, 10, 10};
+    setwritemode(XOR_PUT);
+    setcolor(WHITE);
+    drawpoly(5, closed);
+    for (const auto& [x, y] : {std::pair{10, 10}, {30, 10}, {30, 30}, {10, 30}}) {
+        EXPECT_EQ(At(x, y), WHITE) << x << "," << y;
+    }
+    drawpoly(5, closed);
+    EXPECT_TRUE(SetPixels(0, 0, 40, 40).empty());
+}
+
+// ---- Bars and fill patterns -------------------------------------------------
+
+TEST_F(Drawing, BarFillsBordersWithoutOutline) {
+    setcolor(YELLOW);
+    setfillstyle(SOLID_FILL, MAGENTA);
+    bar(40, 30, 20, 25);  // corners in either order
+    for (int y = 23; y <= 32; ++y) {
+        for (int x = 18; x <= 42; ++x) {
+            const bool inside = x >= 20 && x <= 40 && y >= 25 && y <= 30;
+            ASSERT_EQ(At(x, y), inside ? MAGENTA : 0) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Drawing, InterleavePatternBarAlternatesAndClearsZeroBits) {
+    setfillstyle(SOLID_FILL, LIGHTBLUE);
+    bar(0, 0, 50, 50);
+    setcolor(YELLOW);
+    setfillstyle(INTERLEAVE_FILL, BROWN);
+    bar(11, 13, 40, 30);
+    for (int y = 10; y <= 33; ++y) {
+        for (int x = 8; x <= 43; ++x) {
+            const bool inside = x >= 11 && x <= 40 && y >= 13 && y <= 30;
+            const int want = !inside ? LIGHTBLUE : (x + y) % 2 == 0 ? BROWN : 0;
+            ASSERT_EQ(At(x, y), want) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Drawing, PatternsAreDistinctAndAnchoredToTheScreen) {
+    std::vector<std::vector<uint8_t>> tiles;
+    for (int pattern = EMPTY_FILL; pattern <= CLOSE_DOT_FILL; ++pattern) {
+        SCOPED_TRACE(pattern);
+        // Drawn whole at the screen origin, then shifted inside a viewport:
+        // the same absolute pixels must come out.
+        setviewport(0, 0, getmaxx(), getmaxy(), 1);
+        cleardevice();
+        setfillstyle(pattern, LIGHTCYAN);
+        bar(0, 0, 23, 23);
+        std::vector<uint8_t> tile;
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                tile.push_back(At(x, y));
+                ASSERT_EQ(At(x + 8, y), At(x, y));
+                ASSERT_EQ(At(x, y + 16), At(x, y));
+                ASSERT_TRUE(At(x, y) == 0 || At(x, y) == LIGHTCYAN);
+            }
+        }
+        tiles.push_back(tile);
+
+        cleardevice();
+        setviewport(3, 5, 100, 100, 1);
+        bar(0, 0, 20, 18);
+        for (int y = 5; y <= 23; ++y) {
+            for (int x = 3; x <= 23; ++x) {
+                ASSERT_EQ(At(x, y), tile[(y % 8) * 8 + x % 8]) << x << "," << y;
+            }
+        }
+    }
+    const auto count = [](const std::vector<uint8_t>& tile) {
+        return std::count(tile.begin(), tile.end(), LIGHTCYAN);
+    };
+    EXPECT_EQ(count(tiles[EMPTY_FILL]), 0);
+    EXPECT_EQ(count(tiles[SOLID_FILL]), 64);
+    EXPECT_GT(count(tiles[CLOSE_DOT_FILL]), count(tiles[WIDE_DOT_FILL]));
+    EXPECT_GT(count(tiles[SLASH_FILL]), count(tiles[LTSLASH_FILL]));
+    EXPECT_GT(count(tiles[BKSLASH_FILL]), count(tiles[LTBKSLASH_FILL]));
+    for (size_t a = 0; a < tiles.size(); ++a) {
+        for (size_t b = a + 1; b < tiles.size(); ++b)
+            EXPECT_NE(tiles[a], tiles[b]) << a << " " << b;
+    }
+    // Horizontal lines are constant along each row; slashes lean the right way.
+    for (int y = 0; y < 8; ++y) {
+        const auto row = tiles[LINE_FILL].begin() + y * 8;
+        EXPECT_EQ(std::count(row, row + 8, row[0]), 8);
+    }
+    EXPECT_EQ(tiles[LTSLASH_FILL][0 * 8 + 7], LIGHTCYAN);  // '/': top right
+    EXPECT_EQ(tiles[LTSLASH_FILL][7 * 8 + 0], LIGHTCYAN);  // bottom left
+    EXPECT_EQ(tiles[LTBKSLASH_FILL][0 * 8 + 0], LIGHTCYAN);
+    EXPECT_EQ(tiles[LTBKSLASH_FILL][7 * 8 + 7], LIGHTCYAN);
+}
+
+TEST_F(Drawing, FillStyleRejectsUnknownPatterns) {
+    setfillstyle(HATCH_FILL, RED);
+    setfillstyle(USER_FILL, BLUE);
+    EXPECT_EQ(graphresult(), grError);
+    fillsettingstype settings{};
+    getfillsettings(&settings);
+    EXPECT_EQ(settings.pattern, HATCH_FILL);
+    EXPECT_EQ(settings.color, RED);
+}
+
+// ---- Circles ----------------------------------------------------------------
+
+TEST_F(Drawing, CircleRadiusSevenMatchesTheMidpointRing) {
+    setcolor(WHITE);
+    circle(7, 7, 7);
+    // One octant worked by hand, mirrored eight ways.
+    const std::pair<int, int> octant[] = {{7, 0}, {7, 1}, {7, 2}, {6, 3}, {6, 4}, {5, 5}};
+    PixelSet expected;
+    for (const auto& [a, b] : octant) {
+        for (const auto& [dx, dy] : {std::pair{a, b}, {b, a}}) {
+            for (int sx : {-1, 1}) {
+                for (int sy : {-1, 1}) expected.insert({7 + sx * dx, 7 + sy * dy});
+            }
+        }
+    }
+    EXPECT_EQ(SetPixels(0, 0, 30, 30), expected);
+    for (const auto& [x, y] : {std::pair{0, 7}, {14, 7}, {7, 0}, {7, 14}}) {
+        EXPECT_EQ(At(x, y), WHITE) << x << "," << y;
+    }
+}
+
+TEST_F(Drawing, CircleIgnoresXorWriteMode) {
+    setcolor(RED);
+    setwritemode(XOR_PUT);
+    circle(20, 20, 5);
+    circle(20, 20, 5);
+    EXPECT_EQ(At(25, 20), RED);
+    EXPECT_EQ(At(20, 15), RED);
+}
+
+// ---- Viewport and clipping --------------------------------------------------
+
+TEST_F(Drawing, ViewportCoordinatesAreRelative) {
+    setviewport(100, 50, 300, 200, 1);
+    putpixel(0, 0, GREEN);
+    EXPECT_EQ(At(100, 50), GREEN);
+    EXPECT_EQ(getpixel(0, 0), static_cast<unsigned>(GREEN));
+    EXPECT_EQ(getpixel(-1, 0), 0u);  // outside the viewport reads 0
+
+    setcolor(RED);
+    rectangle(1, 1, 3, 3);
+    EXPECT_EQ(At(101, 51), RED);
+    EXPECT_EQ(At(103, 53), RED);
+    EXPECT_EQ(At(102, 52), 0);
+
+    viewporttype vp{};
+    getviewsettings(&vp);
+    EXPECT_EQ(vp.left, 100);
+    EXPECT_EQ(vp.top, 50);
+    EXPECT_EQ(vp.right, 300);
+    EXPECT_EQ(vp.bottom, 200);
+    EXPECT_EQ(vp.clip, 1);
+}
+
+TEST_F(Drawing, EveryPrimitiveClipsToTheViewport) {
+    constexpr int kLeft = 100, kTop = 100, kRight = 149, kBottom = 139;
+    struct Case {
+        const char* name;
+        void (*draw)();
+        int inside_x, inside_y;  // absolute pixel on the viewport's edge that is drawn
+    };
+    const Case cases[] = {
+        {"line", [] { line(-10, 20, 80, 20); }, kLeft, 120},
+        {"lineto",
+         [] {
+             moveto(20, -10);
+             lineto(20, 60);
+         },
+         120, kTop},
+        {"rectangle", [] { rectangle(-1, 5, 30, 50); }, kLeft, 105},
+        {"bar", [] { bar(-5, -5, 60, 60); }, kRight, kBottom},
+        {"circle", [] { circle(25, 20, 25); }, kLeft, 120},
+        {"putpixel",
+         [] {
+             for (int i = -2; i < 60; ++i) putpixel(i, i, 9);
+         },
+         kLeft, kTop},
+        {"drawpoly",
+         [] {
+             const int p[] = {-20, 10, 60, 10, 60, 30};
+             drawpoly(3, p);
+         },
+         kRight, 110},
+        {"fillpoly",
+         [] {
+             const int p[] = {-20, -20, 70, -20, 70, 60, -20, 60};
+             fillpoly(4, p);
+         },
+         kLeft, kBottom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setviewport(0, 0, getmaxx(), getmaxy(), 1);
+        cleardevice();
+        setviewport(kLeft, kTop, kRight, kBottom, 1);
+        setcolor(WHITE);
+        setfillstyle(SOLID_FILL, WHITE);
+        c.draw();
+        EXPECT_NE(At(c.inside_x, c.inside_y), 0);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool in_viewport = x >= kLeft && x <= kRight && y >= kTop && y <= kBottom;
+                if (!in_viewport) {
+                    ASSERT_EQ(At(x, y), 0) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Drawing, LineClipsAtTheExactViewportEdge) {
+    setviewport(100, 100, 149, 139, 1);
+    setcolor(WHITE);
+    line(-10, 20, 80, 20);
+    EXPECT_EQ(At(99, 120), 0);
+    EXPECT_EQ(At(100, 120), WHITE);
+    EXPECT_EQ(At(149, 120), WHITE);
+    EXPECT_EQ(At(150, 120), 0);
+}
+
+TEST_F(Drawing, ClipOffDrawsOutsideTheViewportButNotOffScreen) {
+    setviewport(600, 440, 639, 479, 0);
+    setcolor(WHITE);
+    line(-10, 5, 100, 5);
+    EXPECT_EQ(At(590, 445), WHITE);
+    EXPECT_EQ(At(639, 445), WHITE);
+    putpixel(-600, -440, RED);
+    EXPECT_EQ(At(0, 0), RED);
+    putpixel(100, 100, RED);  // off the screen: nothing, no crash
+    EXPECT_EQ(getpixel(-600, -440), static_cast<unsigned>(RED));
+}
+
+TEST_F(Drawing, ClearviewportClearsOnlyTheViewport) {
+    setfillstyle(SOLID_FILL, LIGHTGRAY);
+    bar(0, 0, 60, 60);
+    setviewport(10, 10, 20, 20, 1);
+    clearviewport();
+    EXPECT_EQ(At(10, 10), 0);
+    EXPECT_EQ(At(20, 20), 0);
+    EXPECT_EQ(At(9, 10), LIGHTGRAY);
+    EXPECT_EQ(At(21, 20), LIGHTGRAY);
+    cleardevice();
+    EXPECT_EQ(At(30, 30), 0);
+}
+
+TEST_F(Drawing, InvalidViewportIsRefused) {
+    const int bad[][4] = {{-1, 0, 10, 10}, {0, 0, 640, 10}, {0, 0, 10, 480}, {20, 0, 10, 10}};
+    for (const auto& v : bad) {
+        SCOPED_TRACE(std::to_string(v[0]) + "," + std::to_string(v[1]) + "," +
+                     std::to_string(v[2]) + "," + std::to_string(v[3]));
+        setviewport(v[0], v[1], v[2], v[3], 1);
+        EXPECT_EQ(graphresult(), grError);
+        viewporttype vp{};
+        getviewsettings(&vp);
+        EXPECT_EQ(vp.right, 639);
+        EXPECT_EQ(vp.bottom, 479);
+    }
+}
+
+TEST_F(Drawing, ColoursAreMaskedToSixteen) {
+    setcolor(16 + RED);
+    EXPECT_EQ(getcolor(), RED);
+    putpixel(3, 3, 0x20 + BLUE);
+    EXPECT_EQ(At(3, 3), BLUE);
+}
+
+}  // namespace
+}  // namespace dospc::testing
