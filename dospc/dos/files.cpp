@@ -90,15 +90,20 @@ struct Listing {
     std::unordered_map<std::string, std::vector<std::string>> by_folded_name;
 };
 
-// Wider than the time-stamp granularity of any file system we expect (FAT
-// keeps two seconds).
-constexpr int64_t kSettleNanoseconds = 2'000'000'000;
 constexpr std::size_t kMaxListings = 16;
 
 std::unordered_map<std::string, Listing> listings;  // keyed by the directory as given
 
 int64_t Nanoseconds(const timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// How long after its last change a directory must be read for any later
+// change to show as a new modification time: wider than the stamp's tick.
+// Whole-second stamps may come from a file system that keeps two seconds
+// (FAT); finer ones tick with the kernel clock, a few milliseconds.
+constexpr int64_t SettleNanoseconds(const timespec& modified) {
+    return modified.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
 }
 
 struct DirCloser {
@@ -118,7 +123,8 @@ std::optional<Listing> ReadListing(const std::string& dir) {
     listing.device = dir_info.st_dev;
     listing.inode = dir_info.st_ino;
     listing.modified = dir_info.st_mtim;
-    listing.settled = Nanoseconds(now) - Nanoseconds(dir_info.st_mtim) > kSettleNanoseconds;
+    listing.settled =
+        Nanoseconds(now) - Nanoseconds(dir_info.st_mtim) > SettleNanoseconds(dir_info.st_mtim);
     while (const dirent* entry = readdir(handle.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;

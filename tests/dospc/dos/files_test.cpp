@@ -164,19 +164,22 @@ TEST(DosFopen, SeesDirectoryChangesBetweenOpens) {
     }
 }
 
-// On a file system with coarse time stamps, a name added in the same tick as
-// the previous lookup leaves the directory's modification time as it was.
+// On a file system with coarse time stamps (whole seconds here), a name added
+// in the same tick as the previous lookup leaves the directory's
+// modification time as it was.
 TEST(DosFopen, SeesChangesWithinOneTimeStampTick) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     WriteFile(dir / "other", "");
-    struct stat before {};
-    ASSERT_EQ(stat(dir.path().c_str(), &before), 0);
+    timespec tick[2]{};
+    clock_gettime(CLOCK_REALTIME, &tick[0]);
+    tick[0].tv_nsec = 0;
+    tick[1] = tick[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), tick, 0), 0);
     EXPECT_EQ(OpenAndRead(dir / "a.txt"), "<not opened>");
 
     WriteFile(dir / "A.TXT", "first");
-    const timespec same_tick[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), same_tick, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), tick, 0), 0);
     EXPECT_EQ(OpenAndRead(dir / "a.txt"), "first");
 }
 

@@ -1,0 +1,94 @@
+// The date sort of the file selector searches for one exact name per
+// comparison: 124,750 searches for a list of 500 files. The file list holds
+// lower-cased names, so on a case-sensitive host most of those searches go
+// through the case-insensitive fallback.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dospc/dos/dos.h"
+
+namespace {
+
+constexpr int kFiles = 500;
+
+class TileDirectory {
+   public:
+    TileDirectory() {
+        std::string templ = (std::filesystem::temp_directory_path() / "ffbench-XXXXXX").string();
+        if (mkdtemp(templ.data()) == nullptr) return;
+        path_ = templ + "/";
+        for (int i = 0; i < kFiles; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "T%03d.TIS", i);
+            if (std::FILE* file = std::fopen((path_ + name).c_str(), "wb")) std::fclose(file);
+            upper_.push_back(path_ + name);
+            for (char* c = name; *c != '\0'; ++c) {
+                if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+            }
+            lower_.push_back(path_ + name);
+        }
+        // A directory the user browses has usually not changed in the last
+        // seconds.
+        timespec idle[2]{};
+        clock_gettime(CLOCK_REALTIME, &idle[0]);
+        idle[0].tv_sec -= 3600;
+        idle[1] = idle[0];
+        utimensat(AT_FDCWD, path_.c_str(), idle, 0);
+    }
+    ~TileDirectory() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TileDirectory(const TileDirectory&) = delete;
+    TileDirectory& operator=(const TileDirectory&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::vector<std::string>& names(bool lower_case) const {
+        return lower_case ? lower_ : upper_;
+    }
+
+   private:
+    std::string path_;
+    std::vector<std::string> upper_;
+    std::vector<std::string> lower_;
+};
+
+// One whole date sort's worth of searches per iteration: one for every pair
+// of entries.
+void BM_DateSortSearches(benchmark::State& state) {
+    const bool lower_case = state.range(0) != 0;
+    const TileDirectory dir;
+    if (!dir.ok()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::vector<std::string>& names = dir.names(lower_case);
+    dospc::ffblk block{};
+    for (auto _ : state) {
+        int found = 0;
+        for (int s = 0; s < kFiles - 1; ++s) {
+            for (int d = kFiles - 1; d > s; --d) {
+                found += dospc::findfirst(names[d].c_str(), &block, dospc::FA_NORMAL) == 0;
+            }
+        }
+        if (found != kFiles * (kFiles - 1) / 2) {
+            state.SkipWithError("a file was not found");
+            return;
+        }
+        benchmark::DoNotOptimize(block);
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles * (kFiles - 1) / 2);
+    state.SetLabel(lower_case ? "lower-case names (case-insensitive match)" : "exact names");
+}
+
+BENCHMARK(BM_DateSortSearches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
