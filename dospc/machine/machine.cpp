@@ -1,2 +1,335 @@
-// Implementation in progress.
 #include "dospc/machine/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "dospc/bios/bios.h"
+#include "dospc/bios/keys.h"
+#include "dospc/clock/clock.h"
+#include "dospc/ems/ems.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/host/host.h"
+#include "dospc/machine/terminal.h"
+#include "dospc/memory/interrupts.h"
+#include "dospc/memory/memory.h"
+#include "dospc/mouse/mouse.h"
+#include "dospc/script/script.h"
+#include "dospc/speaker/speaker.h"
+
+namespace dospc {
+namespace {
+
+// Polls in a row with nothing happening after which the host may nap.
+constexpr int kIdlePolls = 64;
+// A real-time delay keeps the window live at this interval.
+constexpr uint64_t kDelaySliceUs = 10'000;
+// The nap of an idle real-time poll.
+constexpr uint64_t kIdleNapUs = 1000;
+
+MachineConfig HeadlessDefaults() {
+    MachineConfig config;
+    config.headless = true;
+    return config;
+}
+
+struct MachineState {
+    MachineConfig config = HeadlessDefaults();
+    std::string program_name;
+    // No window is tried: asked for, or none could be opened.
+    bool headless = true;
+    bool window_open = false;
+    // The program has checked the keyboard with no script and no window, so
+    // the terminal (when there is one) feeds the keyboard.
+    bool terminal_keys = false;
+    bool exiting = false;
+    bool closing = false;
+    int status_override = -1;
+    // For telling an idle program from a busy one.
+    int quiet_polls = 0;
+    uint64_t screen_generation = 0;
+    int pointer_x = 0;
+    int pointer_y = 0;
+    bool keys_waiting = false;
+};
+
+MachineState state;
+// Set by the program or a test, so kept across power-on.
+ExitInterceptor exit_interceptor = nullptr;
+CloseHandler close_handler = nullptr;
+
+int DriverOfAdapter(Adapter adapter) {
+    switch (adapter) {
+        case Adapter::kVga:
+            return VGA;
+        case Adapter::k8514:
+            return IBM8514;
+        case Adapter::kEga:
+            return EGA;
+        case Adapter::kCga:
+            return CGA;
+    }
+    return VGA;
+}
+
+[[noreturn]] void StopRun(const std::string& message, int status) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    MachineExit(status);
+}
+
+void HandleCloseRequest() {
+    if (state.closing || state.exiting) {
+        return;
+    }
+    state.closing = true;
+    if (close_handler != nullptr) {
+        close_handler();
+    }
+    MachineExit(0);
+}
+
+void OnGraphicsOpen() {
+    if (state.headless || state.window_open) {
+        return;
+    }
+    if (HostOpenWindow(state.program_name.c_str(), state.config.mute)) {
+        state.window_open = true;
+        return;
+    }
+    // No display: carry on headless, with repeatable time from here on.
+    state.headless = true;
+    ClockSetMode(ClockMode::kVirtual);
+}
+
+void OnGraphicsClose() {
+    const std::string& path = state.config.screenshot_path;
+    if (!path.empty()) {
+        const char* reason = nullptr;
+        if (!SaveScreenshot(path.c_str(), &reason)) {
+            std::string message = "DOSPC_SCREENSHOT: cannot write " + path;
+            if (reason != nullptr) {
+                message += std::string(": ") + reason;
+            }
+            if (state.exiting) {
+                std::fprintf(stderr, "%s\n", message.c_str());
+                state.status_override = kBadSetupStatus;
+            } else {
+                StopRun(message, kBadSetupStatus);
+            }
+        }
+    }
+    if (state.window_open) {
+        HostCloseWindow();
+        state.window_open = false;
+    }
+}
+
+bool TerminalFeedsKeys() {
+    return state.terminal_keys && !state.window_open;
+}
+
+// True when nothing will ever give the program input again.
+bool NoInputLeft() {
+    if (state.window_open || TerminalFeedsKeys()) {
+        return false;
+    }
+    return !ScriptPlaying() || ScriptUsedUp();
+}
+
+void CheckWaitingForever(uint64_t now_us) {
+    if (!NoInputLeft()) {
+        return;
+    }
+    const uint64_t since_us = ScriptPlaying() ? ScriptLastActionUs() : 0;
+    if (now_us >= since_us + kInputWaitLimitUs) {
+        StopRun("script ended while the program waits for input", kScriptEndedStatus);
+    }
+}
+
+bool NoteActivity(bool input_fired) {
+    const uint64_t generation = ScreenGeneration();
+    const int x = MouseDriverX();
+    const int y = MouseDriverY();
+    const bool keys = BiosKeyAvailable();
+    const bool changed = input_fired || generation != state.screen_generation ||
+                         x != state.pointer_x || y != state.pointer_y || keys != state.keys_waiting;
+    state.screen_generation = generation;
+    state.pointer_x = x;
+    state.pointer_y = y;
+    state.keys_waiting = keys;
+    state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
+    return state.quiet_polls >= kIdlePolls;
+}
+
+bool ReadTerminalKeys(uint64_t now_us) {
+    if (!TerminalFeedsKeys()) {
+        return false;
+    }
+    std::vector<KeyStroke> keys;
+    TerminalReadKeys(&keys);
+    for (const KeyStroke key : keys) {
+        KeyboardInput(key, now_us);
+    }
+    return !keys.empty();
+}
+
+void PlayScript(uint64_t now_us, bool* fired) {
+    ScriptResult result = ScriptPoll(now_us);
+    switch (result.event) {
+        case ScriptEvent::kNone:
+            return;
+        case ScriptEvent::kInput:
+            *fired = true;
+            return;
+        case ScriptEvent::kClose:
+            HandleCloseRequest();
+            return;
+        case ScriptEvent::kStop:
+            StopRun(result.message, result.exit_status);
+    }
+}
+
+void Tick() {
+    if (GetClockMode() == ClockMode::kVirtual) {
+        ClockAdvanceUs(kPollStepUs);
+    }
+    BiosTimerUpdate(ClockNowUs());
+}
+
+}  // namespace
+
+void PowerOn(const char* program_name) {
+    MachineConfig config;
+    std::string error;
+    if (!ReadMachineConfig(&config, &error)) {
+        StopRun(error, kBadSetupStatus);
+    }
+    PowerOnWith(config, program_name);
+}
+
+void PowerOnWith(const MachineConfig& config, const char* program_name) {
+    Script script;
+    if (!config.script_path.empty()) {
+        std::string error;
+        if (!LoadScript(config.script_path, &script, &error)) {
+            StopRun(error, kBadSetupStatus);
+        }
+    }
+    if (state.window_open) {
+        HostCloseWindow();
+    }
+    state = MachineState{};
+    state.config = config;
+    state.program_name = program_name != nullptr ? program_name : "";
+    state.headless = config.headless;
+
+    MemoryReset();
+    RemoveAllServices();
+    ClockReset(state.headless ? ClockMode::kVirtual : ClockMode::kReal);
+    // A headless run starts at midnight so that it repeats exactly.
+    BiosReset(state.headless ? 0 : TicksAfterUs(HostTimeOfDayUs()));
+    SpeakerReset();
+    ResetGraphics();
+    SetInstalledAdapter(DriverOfAdapter(config.adapter));
+    SetGraphicsModeHooks(&OnGraphicsOpen, &OnGraphicsClose);
+    MouseDriverInstall(config.mouse);
+    SetMousePollHook(&MachinePoll);
+    EmsDriverInstall(EmsOptions{.kilobytes = config.ems_kb});
+    ScriptStart(std::move(script));
+}
+
+const MachineConfig& CurrentConfig() {
+    return state.config;
+}
+
+bool HeadlessRun() {
+    return state.headless;
+}
+
+void MachinePoll() {
+    Tick();
+    const uint64_t now_us = ClockNowUs();
+    bool fired = ReadTerminalKeys(now_us);
+    PlayScript(now_us, &fired);
+    const bool idle = NoteActivity(fired);
+    if (state.window_open) {
+        HostPump(now_us, idle);
+        if (HostCloseRequested()) {
+            HandleCloseRequest();
+        }
+        return;
+    }
+    if (idle && TerminalFeedsKeys()) {
+        TerminalWaitForInput(kIdleNapUs);
+    } else if (idle && GetClockMode() == ClockMode::kReal) {
+        ClockAdvanceUs(kIdleNapUs);
+    }
+    CheckWaitingForever(ClockNowUs());
+}
+
+void MachineKeyboardCheck() {
+    if (!state.terminal_keys && !ScriptPlaying() && TerminalIsInput()) {
+        state.terminal_keys = true;
+    }
+    if (TerminalFeedsKeys()) {
+        TerminalEnterRaw();
+    }
+    MachinePoll();
+}
+
+void MachineDelay(uint32_t ms) {
+    uint64_t remaining_us = uint64_t{ms} * 1000;
+    if (GetClockMode() == ClockMode::kVirtual) {
+        ClockAdvanceUs(remaining_us);
+        BiosTimerUpdate(ClockNowUs());
+        return;
+    }
+    while (remaining_us > 0) {
+        const uint64_t slice_us = std::min(remaining_us, kDelaySliceUs);
+        ClockAdvanceUs(slice_us);
+        remaining_us -= slice_us;
+        const uint64_t now_us = ClockNowUs();
+        BiosTimerUpdate(now_us);
+        if (state.window_open) {
+            HostPump(now_us, false);
+            if (HostCloseRequested()) {
+                HandleCloseRequest();
+            }
+        }
+    }
+}
+
+void MachineExit(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (exit_interceptor != nullptr) {
+        exit_interceptor(status);
+        std::abort();  // an interceptor must not return
+    }
+    if (!state.exiting) {
+        state.exiting = true;
+        if (GraphicsActive()) {
+            closegraph();
+        }
+        if (state.window_open) {
+            HostCloseWindow();
+            state.window_open = false;
+        }
+    }
+    TerminalRestore();
+    std::fflush(stdout);
+    std::exit(state.status_override >= 0 ? state.status_override : status);
+}
+
+void SetExitInterceptor(ExitInterceptor interceptor) {
+    exit_interceptor = interceptor;
+}
+
+void SetCloseHandler(CloseHandler handler) {
+    close_handler = handler;
+}
+
+}  // namespace dospc

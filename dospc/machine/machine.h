@@ -10,13 +10,13 @@ namespace dospc {
 enum class Adapter { kVga, k8514, kEga, kCga };
 
 struct MachineConfig {
-    bool headless = false;        // DOSPC_HEADLESS=1: no window, virtual clock
-    std::string script_path;      // DOSPC_SCRIPT
-    std::string screenshot_path;  // DOSPC_SCREENSHOT: saved when graphics mode closes
+    bool headless = false;            // DOSPC_HEADLESS=1: no window, virtual clock
+    std::string script_path;          // DOSPC_SCRIPT
+    std::string screenshot_path;      // DOSPC_SCREENSHOT: saved when graphics mode closes
     Adapter adapter = Adapter::kVga;  // DOSPC_ADAPTER
-    bool mouse = true;            // DOSPC_MOUSE=0: no mouse driver
-    uint32_t ems_kb = 4096;       // DOSPC_EMS_KB: 0 installs no EMS driver
-    bool mute = false;            // DOSPC_MUTE=1
+    bool mouse = true;                // DOSPC_MOUSE=0: no mouse driver
+    uint32_t ems_kb = 4096;           // DOSPC_EMS_KB: 0 installs no EMS driver
+    bool mute = false;                // DOSPC_MUTE=1
 };
 
 // Reads the DOSPC_* variables. An unknown value gives false and a one-line
@@ -35,8 +35,18 @@ bool HeadlessRun();
 // updates the BIOS tick count, fires due script actions and keeps the window
 // live.
 void MachinePoll();
+// The poll of a keyboard check (kbhit, getch): also lets the terminal feed
+// the keyboard when nothing else does.
+void MachineKeyboardCheck();
 // Waits `ms` emulated milliseconds, keeping the window live.
 void MachineDelay(uint32_t ms);
+
+// Virtual time one poll takes in a headless run.
+inline constexpr uint64_t kPollStepUs = 1000;
+// How long a headless run may wait for input it will never get.
+inline constexpr uint64_t kInputWaitLimitUs = 10'000'000;
+inline constexpr int kScriptEndedStatus = 3;
+inline constexpr int kBadSetupStatus = 2;
 
 // Ends the program: closes graphics and the window, restores the terminal,
 // exits with `status`. Tests install an interceptor (which must not return,

@@ -1,2 +1,59 @@
-// Implementation in progress.
 #include "dospc/memory/memory.h"
+
+#include <array>
+
+namespace dospc {
+namespace {
+
+// The vector table holds, per vector, the offset word then the segment word.
+constexpr uint16_t kVectorBytes = 4;
+
+std::array<uint8_t, kMemoryBytes> memory{};
+
+}  // namespace
+
+uint8_t* MemoryBase() {
+    return memory.data();
+}
+
+uint8_t* MK_FP(uint16_t segment, uint16_t offset) {
+    return memory.data() + LinearAddress(segment, offset);
+}
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+    return memory[LinearAddress(segment, offset)];
+}
+
+uint16_t PeekWord(uint16_t segment, uint16_t offset) {
+    // The high byte wraps within the segment, as on an 8086.
+    const uint8_t low = PeekByte(segment, offset);
+    const uint8_t high = PeekByte(segment, static_cast<uint16_t>(offset + 1));
+    return static_cast<uint16_t>((uint16_t{high} << 8) | low);
+}
+
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    memory[LinearAddress(segment, offset)] = value;
+}
+
+void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    PokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
+    PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+FarAddress getvect(uint8_t vector) {
+    const auto entry = static_cast<uint16_t>(vector * kVectorBytes);
+    return FarAddress{.segment = PeekWord(0, static_cast<uint16_t>(entry + 2)),
+                      .offset = PeekWord(0, entry)};
+}
+
+void setvect(uint8_t vector, FarAddress address) {
+    const auto entry = static_cast<uint16_t>(vector * kVectorBytes);
+    PokeWord(0, entry, address.offset);
+    PokeWord(0, static_cast<uint16_t>(entry + 2), address.segment);
+}
+
+void MemoryReset() {
+    memory.fill(0);
+}
+
+}  // namespace dospc

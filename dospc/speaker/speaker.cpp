@@ -1,2 +1,69 @@
-// Implementation in progress.
 #include "dospc/speaker/speaker.h"
+
+#include <cstddef>
+
+namespace dospc {
+namespace {
+
+struct SpeakerState {
+    unsigned frequency_hz = 0;
+    // Index in `tones` of the tone now sounding.
+    std::size_t sounding = 0;
+    std::vector<Tone> tones;
+};
+
+SpeakerState state;
+
+}  // namespace
+
+void SpeakerOn(unsigned frequency_hz, uint64_t now_us) {
+    if (frequency_hz == state.frequency_hz) {
+        return;
+    }
+    SpeakerOff(now_us);
+    if (frequency_hz == 0) {
+        return;
+    }
+    state.frequency_hz = frequency_hz;
+    state.sounding = state.tones.size();
+    state.tones.push_back(Tone{.frequency_hz = frequency_hz, .start_us = now_us, .length_us = 0});
+}
+
+void SpeakerOff(uint64_t now_us) {
+    if (state.frequency_hz == 0) {
+        return;
+    }
+    Tone& tone = state.tones[state.sounding];
+    tone.length_us = now_us > tone.start_us ? now_us - tone.start_us : 0;
+    state.frequency_hz = 0;
+}
+
+void SpeakerBeep(unsigned frequency_hz, uint64_t now_us, uint64_t length_us) {
+    state.tones.push_back(
+        Tone{.frequency_hz = frequency_hz, .start_us = now_us, .length_us = length_us});
+}
+
+unsigned SpeakerFrequency() {
+    return state.frequency_hz;
+}
+
+const std::vector<Tone>& RecordedTones() {
+    return state.tones;
+}
+
+void ClearRecordedTones() {
+    // A tone still sounding stays on record so that its end can be noted.
+    if (state.frequency_hz == 0) {
+        state.tones.clear();
+        return;
+    }
+    const Tone sounding = state.tones[state.sounding];
+    state.tones.assign(1, sounding);
+    state.sounding = 0;
+}
+
+void SpeakerReset() {
+    state = SpeakerState{};
+}
+
+}  // namespace dospc

@@ -15,9 +15,14 @@ struct Tone {
 
 void SpeakerOn(unsigned frequency_hz, uint64_t now_us);
 void SpeakerOff(uint64_t now_us);
+// A tone of known length that the machine itself makes (the keyboard's beep
+// on a full buffer); it leaves the program's own tone alone.
+void SpeakerBeep(unsigned frequency_hz, uint64_t now_us, uint64_t length_us);
 // Frequency now sounding, 0 when silent.
 unsigned SpeakerFrequency();
 const std::vector<Tone>& RecordedTones();
 void ClearRecordedTones();
+// Silence and no recorded tones (power-on).
+void SpeakerReset();
 
 }  // namespace dospc

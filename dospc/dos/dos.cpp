@@ -1,2 +1,0 @@
-// Implementation in progress.
-#include "dospc/dos/dos.h"

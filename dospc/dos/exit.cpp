@@ -1,0 +1,10 @@
+#include "dospc/dos/dos.h"
+#include "dospc/machine/machine.h"
+
+namespace dospc {
+
+void exit(int status) {
+    MachineExit(status);
+}
+
+}  // namespace dospc
