@@ -1,5 +1,5 @@
 // Opening files by DOS rules on a case-sensitive host file system, and the
-// name lookup the directory search shares.
+// name lookup the directory search shares. Single-threaded, as DOS was.
 #include <dirent.h>
 #include <sys/stat.h>
 

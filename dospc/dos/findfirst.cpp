@@ -4,7 +4,7 @@
 // when findfirst runs, sorted by the bytes of their names so that runs are
 // repeatable, and findnext walks it. A search for one exact name stats that
 // name (see ResolveName), so it stays cheap when a caller repeats it for
-// every comparison of a sort.
+// every comparison of a sort. Single-threaded, as DOS was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
