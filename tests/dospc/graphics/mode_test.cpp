@@ -84,17 +84,19 @@ TEST_F(Mode, InitgraphResultsPerAdapterAndRequest) {
         int adapter, driver, mode;
         int result;
         int driver_out, mode_out;  // when the result is grOk
+        int max_y;
     };
     const Case cases[] = {
-        {"detect vga", VGA, DETECT, 0, grOk, VGA, VGAHI},
-        {"vga hi asked", VGA, VGA, VGAHI, grOk, VGA, VGAHI},
-        {"detect 8514 uses the vga beside it", IBM8514, DETECT, 0, grOk, VGA, VGAHI},
-        {"8514 driver is not linked in", IBM8514, IBM8514, 1, grFileNotFound, 0, 0},
-        {"vga asked on cga", CGA, VGA, VGAHI, grNotDetected, 0, 0},
-        {"vga asked on ega", EGA, VGA, VGAHI, grNotDetected, 0, 0},
-        {"detect cga needs a cga driver", CGA, DETECT, 0, grFileNotFound, 0, 0},
-        {"no such vga mode", VGA, VGA, 7, grInvalidMode, 0, 0},
-        {"no such driver", VGA, 42, 0, grInvalidDriver, 0, 0},
+        {"detect vga", VGA, DETECT, 0, grOk, VGA, VGAHI, 479},
+        {"vga hi asked", VGA, VGA, VGAHI, grOk, VGA, VGAHI, 479},
+        {"detect 8514 uses the vga beside it", IBM8514, DETECT, 0, grOk, VGA, VGAHI, 479},
+        {"8514 driver is not linked in", IBM8514, IBM8514, 1, grFileNotFound, 0, 0, 0},
+        {"vga asked on cga", CGA, VGA, VGAHI, grNotDetected, 0, 0, 0},
+        {"vga asked on ega", EGA, VGA, VGAHI, grNotDetected, 0, 0, 0},
+        {"detect cga needs a cga driver", CGA, DETECT, 0, grFileNotFound, 0, 0, 0},
+        {"vga 640 x 350", VGA, VGA, VGAMED, grOk, VGA, VGAMED, 349},
+        {"no such vga mode", VGA, VGA, 7, grInvalidMode, 0, 0, 0},
+        {"no such driver", VGA, 42, 0, grInvalidDriver, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +111,11 @@ TEST_F(Mode, InitgraphResultsPerAdapterAndRequest) {
             EXPECT_EQ(driver, c.driver_out);
             EXPECT_EQ(mode, c.mode_out);
             EXPECT_EQ(getmaxx(), 639);
-            EXPECT_EQ(getmaxy(), 479);
+            EXPECT_EQ(getmaxy(), c.max_y);
             EXPECT_EQ(getmaxcolor(), 15);
+            viewporttype vp{};
+            getviewsettings(&vp);
+            EXPECT_EQ(vp.bottom, c.max_y);
         }
     }
 }
