@@ -43,9 +43,9 @@ uint16_t DosTime(int64_t unix_seconds);
 
 void* farmalloc(unsigned long bytes);
 void farfree(void* block);
-// Failure injection for tests: fail every allocation once `budget` bytes have
-// been handed out, or fail the n-th call from now (1 = the next). Cleared by
-// FarHeapNoFailures.
+// Failure injection for tests: fail any allocation that would take the bytes
+// handed out since the call past `budget`, or fail the n-th call from now
+// (1 = the next). Cleared by FarHeapNoFailures.
 void FarHeapFailAfterBytes(unsigned long budget);
 void FarHeapFailOnCall(unsigned long n);
 void FarHeapNoFailures();
