@@ -1,6 +1,8 @@
 // The BGI text calls over the generated fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -152,21 +154,24 @@ TEST_F(TextTest, GlyphSetsExactlyItsBitsWhereJustified) {
 }
 
 TEST_F(TextTest, HorizontalJustificationPlacesTheBlock) {
-    // Two full blocks make a solid 16 x 8 box at size 1.
+    // Two full blocks make a solid box, 16 x 8 at size 1.
     struct Case {
         const char* name;
-        int horiz, vert;
+        int horiz, vert, size;
         Box expected;  // for text drawn at (200, 100)
     };
     const Case kCases[] = {
-        {"left top", LEFT_TEXT, TOP_TEXT, {200, 100, 215, 107}},
-        {"right top", RIGHT_TEXT, TOP_TEXT, {185, 100, 200, 107}},
-        {"centre centre", CENTER_TEXT, CENTER_TEXT, {192, 96, 207, 103}},
-        {"left bottom", LEFT_TEXT, BOTTOM_TEXT, {200, 93, 215, 100}},
+        {"left top", LEFT_TEXT, TOP_TEXT, 1, {200, 100, 215, 107}},
+        {"right top", RIGHT_TEXT, TOP_TEXT, 1, {185, 100, 200, 107}},
+        {"centre centre", CENTER_TEXT, CENTER_TEXT, 1, {192, 96, 207, 103}},
+        {"left bottom", LEFT_TEXT, BOTTOM_TEXT, 1, {200, 93, 215, 100}},
+        {"left top size 2", LEFT_TEXT, TOP_TEXT, 2, {200, 100, 231, 115}},
+        {"right bottom size 3", RIGHT_TEXT, BOTTOM_TEXT, 3, {153, 77, 200, 100}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         cleardevice();
+        settextstyle(DEFAULT_FONT, HORIZ_DIR, c.size);
         settextjustify(c.horiz, c.vert);
         outtextxy(200, 100, "\xDB\xDB");
         const Box ink = InkBox();
@@ -174,7 +179,7 @@ TEST_F(TextTest, HorizontalJustificationPlacesTheBlock) {
         EXPECT_EQ(ink.top, c.expected.top);
         EXPECT_EQ(ink.right, c.expected.right);
         EXPECT_EQ(ink.bottom, c.expected.bottom);
-        EXPECT_EQ(InkCount(), 16 * 8);
+        EXPECT_EQ(InkCount(), ink.Width() * ink.Height());  // solid
     }
 }
 
@@ -220,10 +225,11 @@ TEST_F(TextTest, CodePage437GlyphsSitAtTheirCodes) {
     EXPECT_GE(full_rows, 1);
     EXPECT_NE(kBitmapGlyphs[0xB3][0], 0);
     // Accented letters are not their plain letters, nor blank.
-    EXPECT_NE(std::vector<uint8_t>(kBitmapGlyphs[0x82], kBitmapGlyphs[0x82] + 8),
-              std::vector<uint8_t>(kBitmapGlyphs['e'], kBitmapGlyphs['e'] + 8));
-    EXPECT_NE(std::vector<uint8_t>(kBitmapGlyphs[0x82], kBitmapGlyphs[0x82] + 8),
-              std::vector<uint8_t>(8, 0));
+    const auto rows = [](int code) {
+        return std::vector<uint8_t>(kBitmapGlyphs[code], kBitmapGlyphs[code] + kBitmapGlyphPixels);
+    };
+    EXPECT_NE(rows(0x82), rows('e'));
+    EXPECT_NE(rows(0x82), rows(' '));
 }
 
 TEST_F(TextTest, HighCodesRenderTheirGlyphs) {
@@ -324,6 +330,20 @@ TEST_F(TextTest, StrokedFontsLackingACharacterAdvanceLikeASpace) {
         const Box ink = InkBox();
         ASSERT_FALSE(ink.Empty());  // the tilde
         EXPECT_GE(ink.left, 10 + textwidth("  ") - 1);
+    }
+}
+
+TEST_F(TextTest, StrokesLiftThePenBetweenParts) {
+    // The two bars of '=' stay apart: nothing joins them across the middle.
+    for (const StrokedFont& font : kStrokedFonts) {
+        SCOPED_TRACE(font.name);
+        cleardevice();
+        settextstyle(font.font, HORIZ_DIR, 6);
+        outtextxy(100, 100, "=");
+        const Box ink = InkBox();
+        ASSERT_GT(ink.Height(), 4);
+        const int middle = (ink.top + ink.bottom) / 2;
+        for (int x = ink.left; x <= ink.right; ++x) ASSERT_EQ(Pixel(x, middle), 0) << x;
     }
 }
 
