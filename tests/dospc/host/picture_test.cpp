@@ -1,0 +1,159 @@
+// The picture in windows of every shape, pointer mapping and frame pacing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dospc/host/private/picture.h"
+
+namespace dospc {
+namespace {
+
+TEST(FitPictureTest, LargestWholeScaleCentred) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PictureRect expected;
+    };
+    const Case cases[] = {
+        {"exact fit", 640, 480, {0, 0, 640, 480}},
+        {"just short of double", 1279, 959, {319, 239, 640, 480}},
+        {"double, wide screen letterbox", 1920, 1080, {320, 60, 1280, 960}},
+        {"triple, height bound", 2560, 1440, {320, 0, 1920, 1440}},
+        {"double, tall window", 1280, 1400, {0, 220, 1280, 960}},
+        {"smaller than the picture, height bound", 320, 200, {27, 0, 266, 200}},
+        {"smaller than the picture, width bound", 320, 400, {0, 80, 320, 240}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitPicture(c.width, c.height), c.expected);
+    }
+}
+
+TEST(WindowToPictureTest, PointerLandsOnTheRightPixel) {
+    struct Case {
+        const char* name;
+        int window_w, window_h, drawable_w, drawable_h, x, y;
+        PicturePoint expected;
+    };
+    const Case cases[] = {
+        {"1x top-left corner", 640, 480, 640, 480, 0, 0, {0, 0, true}},
+        {"1x bottom-right corner", 640, 480, 640, 480, 639, 479, {639, 479, true}},
+        {"1x just outside the right edge", 640, 480, 640, 480, 640, 200, {639, 200, false}},
+        {"2x first pixel's last host pixel", 1280, 960, 1280, 960, 1, 1, {0, 0, true}},
+        {"2x second pixel", 1280, 960, 1280, 960, 2, 3, {1, 1, true}},
+        {"2x bottom-right corner", 1280, 960, 1280, 960, 1279, 959, {639, 479, true}},
+        {"3x middle", 1920, 1440, 1920, 1440, 3 * 123 + 2, 3 * 45, {123, 45, true}},
+        {"letterbox left bar clamps to column 0", 1600, 960, 1600, 960, 159, 500, {0, 250, false}},
+        {"letterbox first column", 1600, 960, 1600, 960, 160, 0, {0, 0, true}},
+        {"letterbox last column", 1600, 960, 1600, 960, 1439, 959, {639, 479, true}},
+        {"letterbox right bar clamps to 639", 1600, 960, 1600, 960, 1440, 0, {639, 0, false}},
+        {"pillarbox top bar clamps to row 0", 1280, 1000, 1280, 1000, 700, 19, {350, 0, false}},
+        {"pillarbox first row", 1280, 1000, 1280, 1000, 700, 20, {350, 0, true}},
+        {"pointer left of the window", 640, 480, 640, 480, -5, 10, {0, 10, false}},
+        {"HiDPI top-left", 800, 600, 1600, 1200, 80, 60, {0, 0, true}},
+        {"HiDPI bottom-right", 800, 600, 1600, 1200, 719, 539, {639, 479, true}},
+        {"HiDPI past the picture", 800, 600, 1600, 1200, 720, 540, {639, 479, false}},
+        {"window smaller than the picture", 320, 240, 320, 240, 1, 1, {2, 2, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowToPicture(c.window_w, c.window_h, c.drawable_w, c.drawable_h, c.x, c.y),
+                  c.expected);
+    }
+}
+
+// Every pixel of a 2x window maps back to the pixel drawn under it.
+TEST(WindowToPictureTest, AgreesWithFitPictureEverywhere) {
+    for (const int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        const int width = kScreenWidth * scale + 101;  // letterboxed
+        const int height = kScreenHeight * scale + 37;
+        const PictureRect rect = FitPicture(width, height);
+        for (int y = rect.y; y < rect.y + rect.height; y += 7) {
+            for (int x = rect.x; x < rect.x + rect.width; x += 5) {
+                const PicturePoint point = WindowToPicture(width, height, width, height, x, y);
+                ASSERT_TRUE(point.inside) << x << "," << y;
+                ASSERT_EQ(point.x, (x - rect.x) / scale) << x;
+                ASSERT_EQ(point.y, (y - rect.y) / scale) << y;
+            }
+        }
+    }
+}
+
+TEST(ColourTest, SixBitLevelsWidenToEightBits) {
+    struct Case {
+        Rgb6 levels;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 0xFF000000u},
+        {{63, 63, 63}, 0xFFFFFFFFu},
+        {{63, 0, 0}, 0xFFFF0000u},
+        {{0, 63, 0}, 0xFF00FF00u},
+        {{0, 0, 63}, 0xFF0000FFu},
+        {{42, 21, 1}, 0xFFAA5504u},  // distinct levels show a swapped channel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int{c.levels.red} << "," << int{c.levels.green} << ","
+                                        << int{c.levels.blue});
+        EXPECT_EQ(ArgbForLevels(c.levels), c.expected);
+    }
+}
+
+TEST(ColourTest, IndicesGoThroughThePalette) {
+    Palette16 palette{};
+    for (uint32_t i = 0; i < 16; ++i) {
+        palette[i] = 0xFF000000u | (i * 0x111111u);
+    }
+    std::vector<uint8_t> indices(kScreenWidth * kScreenHeight, 0);
+    indices[1] = 15;
+    indices[kScreenWidth] = 7;
+    indices.back() = 0x1A;  // only the low four bits select a colour
+    std::vector<uint32_t> pixels(indices.size(), 0);
+    IndicesToArgb(indices.data(), palette, pixels.data());
+    EXPECT_EQ(pixels[0], palette[0]);
+    EXPECT_EQ(pixels[1], palette[15]);
+    EXPECT_EQ(pixels[kScreenWidth], palette[7]);
+    EXPECT_EQ(pixels.back(), palette[10]);
+}
+
+TEST(FramePacerTest, AtMostSixtyFramesASecond) {
+    FramePacer pacer;
+    EXPECT_TRUE(pacer.Due(5'000'000)) << "the first frame goes at once";
+    pacer.Presented(5'000'000);
+    struct Case {
+        uint64_t after_us;
+        bool due;
+    };
+    const Case cases[] = {{0, false}, {1'000, false}, {16'665, false}, {16'666, true},
+                          {100'000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after_us);
+        EXPECT_EQ(pacer.Due(5'000'000 + c.after_us), c.due);
+    }
+}
+
+TEST(FramePacerTest, IdleWaitEndsWhenAChangedScreenIsDue) {
+    FramePacer pacer;
+    pacer.Presented(1'000'000);
+    struct Case {
+        const char* name;
+        uint64_t after_us;
+        bool changed;
+        uint32_t expected_ms;
+    };
+    const Case cases[] = {
+        {"unchanged screen waits the limit", 0, false, 10},
+        {"changed, frame due in 16.7 ms", 0, true, 10},
+        {"changed, frame due in 6.6 ms", 10'000, true, 7},
+        {"changed, frame due in 0.6 ms", 16'000, true, 1},
+        {"changed, frame due now", 16'666, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pacer.IdleWaitMs(1'000'000 + c.after_us, c.changed, 10), c.expected_ms);
+    }
+}
+
+}  // namespace
+}  // namespace dospc
