@@ -22,7 +22,7 @@ enum class EmsStatus : uint8_t {
     kInvalidHandle = 0x83,
     kInvalidFunction = 0x84,
     kNoHandleLeft = 0x85,
-    kSavedMapPending = 0x86,      // a handle with a saved map cannot be freed
+    kSavedMapPending = 0x86,  // a handle with a saved map cannot be freed
     kMoreThanTotal = 0x87,
     kMoreThanFree = 0x88,
     kZeroPages = 0x89,
@@ -98,7 +98,9 @@ uint16_t FreePages() {
     return static_cast<uint16_t>(state.total_pages - allocated);
 }
 
-bool ValidHandle(uint16_t handle) { return handle < kMaxHandles && state.handles[handle].open; }
+bool ValidHandle(uint16_t handle) {
+    return handle < kMaxHandles && state.handles[handle].open;
+}
 
 bool SamePage(const Mapping& a, const Mapping& b) {
     return a.mapped && b.mapped && a.handle == b.handle && a.logical_page == b.logical_page;

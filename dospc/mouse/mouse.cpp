@@ -58,15 +58,24 @@ constexpr std::array<std::string_view, kShapeSize_px> kArrowPicture = {
     "......##........",  //
 };
 
+static_assert(std::ranges::all_of(kArrowPicture, [](std::string_view row) {
+    return row.size() == kShapeSize_px;
+}));
+
 constexpr CursorShape ShapeFromPicture(const std::array<std::string_view, kShapeSize_px>& rows) {
     CursorShape shape;
     for (int row = 0; row < kShapeSize_px; ++row) {
         for (int column = 0; column < kShapeSize_px; ++column) {
             const auto bit = static_cast<uint16_t>(kLeftmostPixelBit >> column);
             switch (rows[row][column]) {
-                case '.': shape.screen_mask[row] |= bit; break;
-                case 'o': shape.cursor_mask[row] |= bit; break;
-                default: break;  // '#': both masks clear give black
+                case '.':
+                    shape.screen_mask[row] |= bit;
+                    break;
+                case 'o':
+                    shape.cursor_mask[row] |= bit;
+                    break;
+                default:
+                    break;  // '#': both masks clear give black
             }
         }
     }
@@ -107,7 +116,7 @@ struct DriverState {
     int x_px = kScreenWidth / 2;
     int y_px = kScreenHeight / 2;
     PixelArea range{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-    uint16_t buttons_down = 0;  // bit 0 left, bit 1 right
+    uint16_t buttons_down = 0;         // bit 0 left, bit 1 right
     int host_x_px = kScreenWidth / 2;  // where the host last put the pointer, unclamped
     int host_y_px = kScreenHeight / 2;
     std::array<ButtonHistory, kButtonCount> button_history{};
@@ -137,8 +146,12 @@ void PollHost() {
     }
 }
 
-int16_t Signed(uint16_t word) { return static_cast<int16_t>(word); }
-uint16_t Word(int64_t value) { return static_cast<uint16_t>(value); }
+int16_t Signed(uint16_t word) {
+    return static_cast<int16_t>(word);
+}
+uint16_t Word(int64_t value) {
+    return static_cast<uint16_t>(value);
+}
 
 PixelArea Ordered(int left, int top, int right, int bottom) {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right),
@@ -220,11 +233,23 @@ void LoadShape(const Regs& regs) {
     for (int row = 0; row < kShapeSize_px; ++row) {
         // Offsets wrap within the segment, as the 8086 addresses them.
         shape.screen_mask[row] = PeekWord(regs.es, static_cast<uint16_t>(regs.dx + 2 * row));
-        shape.cursor_mask[row] = PeekWord(
-            regs.es, static_cast<uint16_t>(regs.dx + 2 * (kShapeSize_px + row)));
+        shape.cursor_mask[row] =
+            PeekWord(regs.es, static_cast<uint16_t>(regs.dx + 2 * (kShapeSize_px + row)));
     }
     state.shape = shape;
     CheckHideArea();
+}
+
+// What stands at the vector when there is no mouse.
+void AbsentService(Regs* regs) {
+    switch (regs->ax) {
+        case 0x00:  // reset
+            // out  AX  0: no driver
+            regs->ax = kNoDriver;
+            break;
+        default:  // nothing else answers
+            break;
+    }
 }
 
 }  // namespace
@@ -235,14 +260,13 @@ void MouseDriverInstall(bool present) {
     InstallService(kMouseVector, {kMouseDriverSegment, 0x0000}, MouseService);
 }
 
-void SetMousePollHook(MousePollHook hook) { poll_hook = hook; }
+void SetMousePollHook(MousePollHook hook) {
+    poll_hook = hook;
+}
 
 void MouseService(Regs* regs) {
     if (!state.present) {
-        // No mouse: a reset says so; nothing else answers.
-        if (regs->ax == 0x00) {
-            regs->ax = kNoDriver;
-        }
+        AbsentService(regs);
         return;
     }
     switch (regs->ax) {
@@ -320,8 +344,8 @@ void MouseService(Regs* regs) {
             break;
         case 0x10:  // conditional hide area
             // in   CX  left;  DX  top;  SI  right;  DI  bottom
-            state.hide_area = Ordered(Signed(regs->cx), Signed(regs->dx), Signed(regs->si),
-                                      Signed(regs->di));
+            state.hide_area =
+                Ordered(Signed(regs->cx), Signed(regs->dx), Signed(regs->si), Signed(regs->di));
             state.hide_area_active = true;
             CheckHideArea();
             break;
@@ -407,7 +431,11 @@ void MouseComposePointer(uint8_t* indices) {
     }
 }
 
-int MouseDriverX() { return state.x_px; }
-int MouseDriverY() { return state.y_px; }
+int MouseDriverX() {
+    return state.x_px;
+}
+int MouseDriverY() {
+    return state.y_px;
+}
 
 }  // namespace dospc

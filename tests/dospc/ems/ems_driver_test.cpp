@@ -22,7 +22,9 @@ Regs Call(uint8_t function, Regs in = {}) {
     return in;
 }
 
-uint8_t Status(const Regs& out) { return HighByte(out.ax); }
+uint8_t Status(const Regs& out) {
+    return HighByte(out.ax);
+}
 
 uint16_t Allocate(uint16_t pages) {
     Regs in;
@@ -66,9 +68,9 @@ void Fill(uint8_t* bytes, int seed) {
     for (uint32_t i = 0; i < kPageBytes; ++i) {
         const auto expected = static_cast<uint8_t>(i * 7 + i / 256 + seed * 31);
         if (bytes[i] != expected) {
-            return ::testing::AssertionFailure() << "byte " << i << " is " << int{bytes[i]}
-                                                 << ", pattern " << seed << " has "
-                                                 << int{expected};
+            return ::testing::AssertionFailure()
+                   << "byte " << i << " is " << int{bytes[i]} << ", pattern " << seed << " has "
+                   << int{expected};
         }
     }
     return ::testing::AssertionSuccess();
@@ -104,8 +106,12 @@ TEST_F(EmsDriverTest, EveryStatusCodeComesFromTheCaseThatCausesIt) {
         {"status", {}, no_setup, 0x40, {}, 0x00},
         {"status of a faulty driver", {.status_fault = 0x80}, no_setup, 0x40, {}, 0x80},
         {"map with a handle never given", {}, no_setup, 0x44, MapRegs(0, 0, 5), 0x83},
-        {"map with a freed handle", {}, [] { Call(0x45, HandleRegs(Allocate(1))); }, 0x44,
-         MapRegs(0, 0, 1), 0x83},
+        {"map with a freed handle",
+         {},
+         [] { Call(0x45, HandleRegs(Allocate(1))); },
+         0x44,
+         MapRegs(0, 0, 1),
+         0x83},
         {"map with a handle past the table", {}, no_setup, 0x44, MapRegs(0, 0, 0xFFFF), 0x83},
         {"free a handle never given", {}, no_setup, 0x45, HandleRegs(7), 0x83},
         {"pages of a handle never given", {}, no_setup, 0x4C, HandleRegs(3), 0x83},
@@ -115,24 +121,32 @@ TEST_F(EmsDriverTest, EveryStatusCodeComesFromTheCaseThatCausesIt) {
         {"function 49h", {}, no_setup, 0x49, {}, 0x84},
         {"function 4Ah", {}, no_setup, 0x4A, {}, 0x84},
         {"function 4Dh", {}, no_setup, 0x4D, {}, 0x84},
-        {"allocate with every handle taken", {},
+        {"allocate with every handle taken",
+         {},
          [] {
              for (int handle = 1; handle < 64; ++handle) {
                  Allocate(1);
              }
          },
-         0x43, Regs{.bx = 1}, 0x85},
+         0x43,
+         Regs{.bx = 1},
+         0x85},
         {"free a handle with a saved map", {}, saved_map, 0x45, HandleRegs(1), 0x86},
         {"allocate more than the total", {}, no_setup, 0x43, Regs{.bx = 257}, 0x87},
-        {"allocate more than the total, all free", {.kilobytes = 64}, no_setup, 0x43,
-         Regs{.bx = 5}, 0x87},
+        {"allocate more than the total, all free",
+         {.kilobytes = 64},
+         no_setup,
+         0x43,
+         Regs{.bx = 5},
+         0x87},
         {"allocate more than is free", {}, [] { Allocate(200); }, 0x43, Regs{.bx = 57}, 0x88},
         {"allocate no pages", {}, no_setup, 0x43, Regs{.bx = 0}, 0x89},
         {"map a logical page past the handle's", {}, one_handle, 0x44, MapRegs(0, 2, 1), 0x8A},
         {"map a page of the system's handle", {}, no_setup, 0x44, MapRegs(0, 0, 0), 0x8A},
         {"map into physical page 4", {}, one_handle, 0x44, MapRegs(4, 0, 1), 0x8B},
         {"map into physical page 255", {}, one_handle, 0x44, MapRegs(255, 0, 1), 0x8B},
-        {"save with the save area full", {},
+        {"save with the save area full",
+         {},
          [] {
              for (int handle = 1; handle <= 17; ++handle) {
                  Allocate(1);
@@ -141,29 +155,41 @@ TEST_F(EmsDriverTest, EveryStatusCodeComesFromTheCaseThatCausesIt) {
                  ASSERT_EQ(Status(Call(0x47, HandleRegs(handle))), 0);
              }
          },
-         0x47, HandleRegs(17), 0x8C},
+         0x47,
+         HandleRegs(17),
+         0x8C},
         {"save twice for a handle", {}, saved_map, 0x47, HandleRegs(1), 0x8D},
         {"restore without a save", {}, one_handle, 0x48, HandleRegs(1), 0x8E},
-        {"restore twice", {},
+        {"restore twice",
+         {},
          [] {
              Allocate(1);
              Call(0x47, HandleRegs(1));
              Call(0x48, HandleRegs(1));
          },
-         0x48, HandleRegs(1), 0x8E},
+         0x48,
+         HandleRegs(1),
+         0x8E},
         // The cases next to the failures still succeed.
         {"allocate exactly what is free", {}, [] { Allocate(200); }, 0x43, Regs{.bx = 56}, 0x00},
-        {"map the last logical page into physical page 3", {}, one_handle, 0x44,
-         MapRegs(3, 1, 1), 0x00},
+        {"map the last logical page into physical page 3",
+         {},
+         one_handle,
+         0x44,
+         MapRegs(3, 1, 1),
+         0x00},
         {"free the system's handle", {}, no_setup, 0x45, HandleRegs(0), 0x00},
         {"restore after a save", {}, saved_map, 0x48, HandleRegs(1), 0x00},
-        {"free after the saved map was restored", {},
+        {"free after the saved map was restored",
+         {},
          [] {
              Allocate(1);
              Call(0x47, HandleRegs(1));
              Call(0x48, HandleRegs(1));
          },
-         0x45, HandleRegs(1), 0x00},
+         0x45,
+         HandleRegs(1),
+         0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

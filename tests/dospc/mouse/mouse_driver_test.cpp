@@ -34,7 +34,9 @@ Regs CallWith(uint16_t function, uint16_t bx, uint16_t cx, uint16_t dx) {
     return Call(function, in);
 }
 
-uint16_t Unsigned(int value) { return static_cast<uint16_t>(value); }
+uint16_t Unsigned(int value) {
+    return static_cast<uint16_t>(value);
+}
 
 // Masks go to emulated memory the way a program lays them out: 16 screen-mask
 // words, then 16 cursor-mask words, little-endian.
@@ -127,9 +129,8 @@ TEST_F(MouseDriverTest, ShowHideCounterShowsOnlyAtZeroAndNeverRisesAboveIt) {
         bool shown;
     };
     const Case cases[] = {
-        {"", false},      {"S", true},      {"SS", true},       {"SSH", false},
-        {"SHH", false},   {"SHHS", false},  {"SHHSS", true},    {"HHHSSS", false},
-        {"HHHSSSS", true},
+        {"", false},     {"S", true},     {"SS", true},      {"SSH", false},    {"SHH", false},
+        {"SHHS", false}, {"SHHSS", true}, {"HHHSSS", false}, {"HHHSSSS", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("calls \"") + c.calls + "\"");
@@ -216,12 +217,9 @@ TEST_F(MouseDriverTest, PressAndReleaseDataCountPerButtonAndKeepTheLastPosition)
         uint16_t function, button, count, x, y;
     };
     const Case cases[] = {
-        {"left presses", 0x05, 0, 2, 50, 60},
-        {"left presses again", 0x05, 0, 0, 50, 60},
-        {"left releases", 0x06, 0, 1, 30, 40},
-        {"right presses", 0x05, 1, 2, 90, 100},
-        {"right releases", 0x06, 1, 1, 70, 80},
-        {"right releases again", 0x06, 1, 0, 70, 80},
+        {"left presses", 0x05, 0, 2, 50, 60},   {"left presses again", 0x05, 0, 0, 50, 60},
+        {"left releases", 0x06, 0, 1, 30, 40},  {"right presses", 0x05, 1, 2, 90, 100},
+        {"right releases", 0x06, 1, 1, 70, 80}, {"right releases again", 0x06, 1, 0, 70, 80},
         {"unknown button", 0x05, 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -349,8 +347,8 @@ TEST_F(MouseDriverTest, PointerCombinesScreenAndCursorMasksAtTheHotSpot) {
     }
     for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
         if (i < row_start + 6 || i > row_start + 8) {
-            ASSERT_EQ(picture[i], before[i]) << "pixel (" << i % kScreenWidth << ", "
-                                             << i / kScreenWidth << ")";
+            ASSERT_EQ(picture[i], before[i])
+                << "pixel (" << i % kScreenWidth << ", " << i / kScreenWidth << ")";
         }
     }
 }
@@ -445,7 +443,8 @@ TEST_F(MouseDriverTest, PointerNeverReachesScreenMemory) {
     ASSERT_EQ(graphresult(), grOk);
     setfillstyle(SOLID_FILL, kBackground);
     bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-    const std::vector<uint8_t> screen(ScreenPixels(), ScreenPixels() + kScreenWidth * kScreenHeight);
+    const std::vector<uint8_t> screen(ScreenPixels(),
+                                      ScreenPixels() + kScreenWidth * kScreenHeight);
 
     SetShape(0, 0, Filled(0x0000), Filled(0xFFFF));  // solid white
     Call(0x01);
