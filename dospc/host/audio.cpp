@@ -2,14 +2,47 @@
 #include "dospc/host/private/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace dospc {
 namespace {
 
 constexpr int kSampleRateHz = 48000;
 constexpr Uint16 kBufferSamples = 512;  // about 11 ms: tones start and stop promptly
+
+// Sound libraries report a missing device on standard error (ALSA does, at
+// length); a machine without sound is normal here, so they are kept quiet
+// while the device is looked for. Nothing else runs at that moment.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_fd_ = dup(STDERR_FILENO);
+        const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_fd_ >= 0 && null_fd >= 0) {
+            dup2(null_fd, STDERR_FILENO);
+        }
+        if (null_fd >= 0) {
+            close(null_fd);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_fd_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_fd_, STDERR_FILENO);
+            close(saved_fd_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_fd_ = -1;
+};
 
 }  // namespace
 
@@ -31,6 +64,7 @@ void SquareWave::Fill(int16_t* samples, std::size_t count, unsigned frequency_hz
 
 std::unique_ptr<AudioOutput> AudioOutput::Open() {
     std::unique_ptr<AudioOutput> output(new AudioOutput());
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return nullptr;
     }
