@@ -109,10 +109,9 @@ void OnGraphicsClose() {
     if (!path.empty()) {
         const char* reason = nullptr;
         if (!SaveScreenshot(path.c_str(), &reason)) {
-            std::string message = "DOSPC_SCREENSHOT: cannot write " + path;
-            if (reason != nullptr) {
-                message += std::string(": ") + reason;
-            }
+            const std::string message =
+                "DOSPC_SCREENSHOT: " +
+                (reason != nullptr ? std::string(reason) : path + ": cannot be written");
             if (state.exiting) {
                 std::fprintf(stderr, "%s\n", message.c_str());
                 state.status_override = kBadSetupStatus;

@@ -52,8 +52,9 @@ ScriptResult Fire(const ScriptAction& action, uint64_t now_us) {
             if (!SaveScreenshot(action.path.c_str(), &reason)) {
                 result.event = ScriptEvent::kStop;
                 result.exit_status = kScreenshotFailedStatus;
-                result.message = Where(action) + "cannot write screenshot " + action.path +
-                                 (reason != nullptr ? std::string(": ") + reason : "");
+                result.message =
+                    Where(action) + "screenshot " +
+                    (reason != nullptr ? std::string(reason) : action.path + ": cannot be written");
             }
             break;
         }

@@ -1,0 +1,247 @@
+#include "dospc/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dospc/bios/bios.h"
+#include "dospc/bios/keys.h"
+#include "dospc/clock/clock.h"
+#include "dospc/dos/console.h"
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/memory/interrupts.h"
+#include "dospc/memory/memory.h"
+#include "dospc/mouse/mouse.h"
+#include "dospc/script/script.h"
+#include "machine_test_support.h"
+
+namespace dospc {
+namespace {
+
+using testing_support::ExitCalled;
+using testing_support::Headless;
+using testing_support::WriteTempFile;
+
+uint32_t BiosTicks() {
+    return uint32_t{PeekWord(kBiosDataSegment, kTimerTicksOffset)} |
+           uint32_t{PeekWord(kBiosDataSegment, kTimerTicksOffset + 2)} << 16;
+}
+
+class MachineTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        testing_support::DetachStdin();
+        SetExitInterceptor(&testing_support::ThrowOnExit);
+        SetCloseHandler(nullptr);
+        ConsoleReset();
+    }
+    void TearDown() override {
+        if (GraphicsActive()) {
+            try {
+                closegraph();
+            } catch (const ExitCalled&) {
+            }
+        }
+        SetCloseHandler(nullptr);
+        SetExitInterceptor(nullptr);
+    }
+
+    // Runs `body`; the exit status it ends with, or -1 when it returned.
+    template <typename Body>
+    int ExitStatusOf(Body body) {
+        try {
+            body();
+        } catch (const ExitCalled& exit) {
+            return exit.status;
+        }
+        return -1;
+    }
+
+    static void OpenGraphics() {
+        registerbgidriver(&EGAVGA_driver);
+        int driver = DETECT;
+        int mode = 0;
+        initgraph(&driver, &mode, "");
+        ASSERT_EQ(graphresult(), grOk);
+    }
+};
+
+TEST_F(MachineTest, HeadlessPollsAndDelaysMoveTheVirtualClockAndTicks) {
+    PowerOnWith(Headless(), "t");
+    EXPECT_TRUE(HeadlessRun());
+    EXPECT_EQ(ClockNowUs(), 0u);
+    EXPECT_EQ(BiosTicks(), 0u) << "a headless run starts at midnight";
+
+    for (int i = 0; i < 500; ++i) {
+        MachinePoll();
+    }
+    // Mouse reads and keyboard checks are polls too.
+    for (int i = 0; i < 250; ++i) {
+        Regs regs{.ax = 3};
+        int86(kMouseVector, &regs);
+        kbhit();
+    }
+    EXPECT_EQ(ClockNowUs(), 1'000'000u);
+    EXPECT_EQ(BiosTicks(), 18u);
+
+    MachineDelay(9'000);
+    EXPECT_EQ(ClockNowUs(), 10'000'000u);
+    EXPECT_EQ(BiosTicks(), 182u);
+}
+
+TEST_F(MachineTest, PowerOnStartsAfresh) {
+    PowerOnWith(Headless(), "t");
+    MachineDelay(5000);
+    KeyboardInput(KeyStroke{.character = 'x', .scan = 0x2D}, ClockNowUs());
+    PokeByte(0x5000, 0, 0x55);
+    PowerOnWith(Headless(), "t");
+    EXPECT_EQ(ClockNowUs(), 0u);
+    EXPECT_EQ(BiosTicks(), 0u);
+    EXPECT_FALSE(BiosKeyAvailable());
+    EXPECT_EQ(PeekByte(0x5000, 0), 0);
+    EXPECT_NE(getvect(kMouseVector).segment, 0) << "the mouse driver is installed again";
+}
+
+TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
+    struct Case {
+        const char* name;
+        const char* script;  // nullptr: no script
+        uint64_t stop_us;
+    };
+    constexpr Case kCases[] = {
+        {"no script", nullptr, kInputWaitLimitUs},
+        {"script used up", "key a\n", kPollsPerAction * kPollStepUs + kInputWaitLimitUs},
+        {"wait at the end", "wait 3000\n", kPollsPerAction * kPollStepUs + kInputWaitLimitUs},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string path;
+        if (c.script != nullptr) {
+            path = WriteTempFile("ended.txt", c.script);
+        }
+        PowerOnWith(Headless(path), "t");
+        ::testing::internal::CaptureStderr();
+        const int status = ExitStatusOf([] {
+            for (;;) {
+                while (kbhit() != 0) {
+                    getch();
+                }
+            }
+        });
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, kScriptEndedStatus);
+        EXPECT_EQ(err, "script ended while the program waits for input\n");
+        EXPECT_EQ(ClockNowUs(), c.stop_us);
+    }
+}
+
+TEST_F(MachineTest, MalformedScriptStopsPowerOnWithFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    constexpr Case kCases[] = {
+        {"move 1 2\nbogus\n", ":2: unknown action 'bogus'"},
+        {"# only\n\nclick 10 10 both\n", ":3: unknown button 'both' (left or right)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = WriteTempFile("bad.txt", c.text);
+        ::testing::internal::CaptureStderr();
+        const int status = ExitStatusOf([&] { PowerOnWith(Headless(path), "t"); });
+        EXPECT_EQ(status, kBadSetupStatus);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), path + c.reason + "\n");
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitStatusOf([] { PowerOnWith(Headless("/nonexistent/s.txt"), "t"); }),
+              kBadSetupStatus);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "/nonexistent/s.txt: cannot read the script\n");
+}
+
+TEST_F(MachineTest, BadVariableStopsPowerOnWithOneLine) {
+    setenv("DOSPC_ADAPTER", "hercules", 1);
+    ::testing::internal::CaptureStderr();
+    const int status = ExitStatusOf([] { PowerOn("t"); });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("DOSPC_ADAPTER");
+    EXPECT_EQ(status, kBadSetupStatus);
+    EXPECT_EQ(err, "DOSPC_ADAPTER: unknown value 'hercules' (vga, 8514, ega or cga)\n");
+}
+
+TEST_F(MachineTest, AdapterVariableReachesDetectgraph) {
+    setenv("DOSPC_HEADLESS", "1", 1);
+    setenv("DOSPC_ADAPTER", "ega", 1);
+    PowerOn("t");
+    unsetenv("DOSPC_ADAPTER");
+    unsetenv("DOSPC_HEADLESS");
+    EXPECT_TRUE(HeadlessRun());
+    int driver = -1;
+    int mode = -1;
+    detectgraph(&driver, &mode);
+    EXPECT_EQ(driver, EGA);
+}
+
+bool close_handler_ran = false;
+
+TEST_F(MachineTest, CloseRunsTheProgramsHandlerThenEndsWithZero) {
+    close_handler_ran = false;
+    SetCloseHandler([] { close_handler_ran = true; });
+    PowerOnWith(Headless(WriteTempFile("close.txt", "close\n")), "t");
+    const int status = ExitStatusOf([] {
+        for (;;) {
+            kbhit();
+        }
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(close_handler_ran);
+    EXPECT_EQ(ClockNowUs(), kPollsPerAction * kPollStepUs);
+}
+
+TEST_F(MachineTest, ScriptedExpectPixelFailureEndsWith99) {
+    PowerOnWith(Headless(WriteTempFile("px.txt", "expect-pixel 3 4 9\n")), "t");
+    OpenGraphics();
+    putpixel(3, 4, LIGHTGREEN);
+    ::testing::internal::CaptureStderr();
+    const int status = ExitStatusOf([] {
+        for (;;) {
+            kbhit();
+        }
+    });
+    EXPECT_EQ(status, 99);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              ::testing::TempDir() + "px.txt:1: pixel 3 4 has colour 10, expected 9\n");
+}
+
+TEST_F(MachineTest, ScreenshotVariableSavesTheScreenWhenGraphicsCloses) {
+    const std::string path = ::testing::TempDir() + "closing.png";
+    std::remove(path.c_str());
+    MachineConfig config = Headless();
+    config.screenshot_path = path;
+    PowerOnWith(config, "t");
+    OpenGraphics();
+    putpixel(0, 0, WHITE);
+    closegraph();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
+    std::fclose(file);
+    EXPECT_EQ(signature[1], 'P');
+    EXPECT_EQ(signature[2], 'N');
+    EXPECT_EQ(signature[3], 'G');
+
+    config.screenshot_path = "/nonexistent/dir/closing.png";
+    PowerOnWith(config, "t");
+    OpenGraphics();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitStatusOf([] { closegraph(); }), kBadSetupStatus);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "DOSPC_SCREENSHOT: /nonexistent/dir/closing.png: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace dospc
