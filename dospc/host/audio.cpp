@@ -18,7 +18,7 @@ constexpr Uint16 kBufferSamples = 512;  // about 11 ms: tones start and stop pro
 // length); a machine without sound is normal here, so they are kept quiet
 // while the device is looked for. Nothing else runs at that moment.
 class QuietStandardError {
-public:
+   public:
     QuietStandardError() {
         std::fflush(stderr);
         saved_fd_ = dup(STDERR_FILENO);
@@ -40,7 +40,7 @@ public:
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 
-private:
+   private:
     int saved_fd_ = -1;
 };
 
@@ -79,8 +79,8 @@ std::unique_ptr<AudioOutput> AudioOutput::Open() {
     wanted.userdata = output.get();
     SDL_AudioSpec obtained{};
     // The device may pick its own rate; the wave follows it.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         return nullptr;  // the destructor stops the subsystem again
     }

@@ -43,7 +43,7 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // SDL's video subsystem, started for as long as the window lives.
 class VideoSubsystem {
-public:
+   public:
     VideoSubsystem() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
     ~VideoSubsystem() {
         if (started_) {
@@ -55,7 +55,7 @@ public:
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
     bool Started() const { return started_; }
 
-private:
+   private:
     bool started_ = false;
 };
 
@@ -108,8 +108,8 @@ int InitialScale() {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
     }
-    const int scale = std::min(usable.w / kScreenWidth,
-                               (usable.h - kDesktopMarginPx) / kScreenHeight);
+    const int scale =
+        std::min(usable.w / kScreenWidth, (usable.h - kDesktopMarginPx) / kScreenHeight);
     return std::max(scale, 1);
 }
 
@@ -351,7 +351,9 @@ bool HostOpenWindow(const char* title, bool mute) {
     return true;
 }
 
-bool HostWindowOpen() { return host.has_value(); }
+bool HostWindowOpen() {
+    return host.has_value();
+}
 
 void HostCloseWindow() {
     if (host) {
@@ -380,6 +382,8 @@ void HostPump(uint64_t now_us, bool idle) {
     }
 }
 
-bool HostCloseRequested() { return close_requested; }
+bool HostCloseRequested() {
+    return close_requested;
+}
 
 }  // namespace dospc

@@ -11,7 +11,7 @@ namespace dospc {
 // Generates the wave sample by sample; the phase carries over between calls
 // so that a steady tone has no seams.
 class SquareWave {
-public:
+   public:
     // About a tenth of full scale: a beep, not a blast.
     static constexpr int16_t kAmplitude = 3200;
 
@@ -20,7 +20,7 @@ public:
     // Silence for 0 Hz and for tones the sample rate cannot carry.
     void Fill(int16_t* samples, std::size_t count, unsigned frequency_hz);
 
-private:
+   private:
     int sample_rate_hz_ = 0;
     double phase_ = 0.0;  // 0..1 within one period
 };
@@ -28,7 +28,7 @@ private:
 // An open SDL audio device playing the wave; closing it stops the audio
 // thread before the state the thread reads goes away.
 class AudioOutput {
-public:
+   public:
     // Null when no audio device can be opened: the run goes on silently.
     static std::unique_ptr<AudioOutput> Open();
     ~AudioOutput();
@@ -39,7 +39,7 @@ public:
         frequency_hz_.store(frequency_hz, std::memory_order_relaxed);
     }
 
-private:
+   private:
     AudioOutput() = default;
     static void Callback(void* self, uint8_t* stream, int length_bytes);
 

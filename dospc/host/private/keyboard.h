@@ -38,7 +38,7 @@ enum class HostAction { kNone, kToggleFullScreen };
 // Ctrl or Alt combinations) goes at once. Call Flush after each batch of
 // events: a key still waiting then gets its fallback.
 class KeyTranslator {
-public:
+   public:
     HostAction KeyDown(const SDL_Keysym& key, std::vector<PcKey>* out);
     void KeyUp(std::vector<PcKey>* out);
     void Text(std::string_view utf8, std::vector<PcKey>* out);
@@ -46,13 +46,13 @@ public:
     // Forgets a waiting key (the window lost the focus).
     void Reset();
 
-private:
+   private:
     struct Waiting {
-        PcKey key;             // as delivered when no text comes
+        PcKey key;  // as delivered when no text comes
         bool deliver_without_text = false;
-        bool alt_graph = false;    // the text decides: AltGr character or Alt combination
+        bool alt_graph = false;       // the text decides: AltGr character or Alt combination
         bool right_alt_only = false;  // Right Alt, which may be Alt rather than AltGr
-        char32_t base = 0;     // the layout's unshifted character of the key
+        char32_t base = 0;            // the layout's unshifted character of the key
     };
 
     std::optional<Waiting> waiting_;

@@ -49,7 +49,7 @@ void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* p
 
 // Presents at most 60 frames a second.
 class FramePacer {
-public:
+   public:
     static constexpr uint64_t kFrameIntervalUs = 1'000'000 / 60;
 
     bool Due(uint64_t now_us) const;
@@ -58,7 +58,7 @@ public:
     // when a changed screen must be shown sooner.
     uint32_t IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const;
 
-private:
+   private:
     bool presented_ = false;
     uint64_t last_present_us_ = 0;
 };

@@ -1,10 +1,10 @@
 // The speaker's square wave.
+#include "dospc/host/private/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "dospc/host/private/audio.h"
 
 namespace dospc {
 namespace {

@@ -1,4 +1,6 @@
 // Key translation from SDL key and text events, as the window sees them.
+#include "dospc/host/private/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -6,13 +8,12 @@
 #include <vector>
 
 #include "dospc/bios/keys.h"
-#include "dospc/host/private/keyboard.h"
 
 namespace dospc {
 
 void PrintTo(const PcKey& key, std::ostream* os) {
-    *os << "{scan 0x" << std::hex << int{key.scan} << ", char 0x" << int{key.character}
-        << ", mods " << std::dec << int{key.mods} << "}";
+    *os << "{scan 0x" << std::hex << int{key.scan} << ", char 0x" << int{key.character} << ", mods "
+        << std::dec << int{key.mods} << "}";
 }
 
 namespace {
@@ -101,7 +102,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"key repeat gives each repeat once",
      {Down(SDL_SCANCODE_A, 'a'), Text("a"), Down(SDL_SCANCODE_A, 'a'), Text("a")},
      {{0x1E, 'a', kNone}, {0x1E, 'a', kNone}}},
-    {"Enter types CR without a text event", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+    {"Enter types CR without a text event",
+     {Down(SDL_SCANCODE_RETURN, SDLK_RETURN)},
      {{0x1C, 13, kNone}}},
     {"keypad Enter is Enter", {Down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)}, {{0x1C, 13, kNone}}},
     {"Esc, Tab, Backspace",
@@ -112,15 +114,15 @@ const std::vector<KeyCase> kKeyCases = {
      {Down(SDL_SCANCODE_UP, SDLK_UP), Down(SDL_SCANCODE_F10, SDLK_F10),
       Down(SDL_SCANCODE_F12, SDLK_F12)},
      {{0x48, 0, kNone}, {0x44, 0, kNone}, {0x58, 0, kNone}}},
-    {"Ctrl+letter goes at once", {Down(SDL_SCANCODE_C, 'c', KMOD_LCTRL)},
-     {{0x2E, 'c', kModCtrl}}},
+    {"Ctrl+letter goes at once", {Down(SDL_SCANCODE_C, 'c', KMOD_LCTRL)}, {{0x2E, 'c', kModCtrl}}},
     {"Ctrl+digit once though the layout also sends its text",
      {Down(SDL_SCANCODE_1, '1', KMOD_RCTRL), Text("1")},
      {{0x02, '1', kModCtrl}}},
     {"Alt+letter once though the layout also sends its text",
      {Down(SDL_SCANCODE_X, 'x', KMOD_LALT), Text("x")},
      {{0x2D, 'x', kModAlt}}},
-    {"Ctrl+Alt+Del", {Down(SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_LCTRL | KMOD_LALT)},
+    {"Ctrl+Alt+Del",
+     {Down(SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_LCTRL | KMOD_LALT)},
      {{0x53, 0, kModCtrl | kModAlt}}},
     {"Alt+Enter toggles full screen and never reaches the program",
      {Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), kUp},
@@ -129,7 +131,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"Right Alt on a layout without AltGr is Alt",
      {Down(SDL_SCANCODE_F, 'f', KMOD_RALT), Text("f")},
      {{0x21, 'f', kModAlt}}},
-    {"Right Alt with no text at all is Alt", {Down(SDL_SCANCODE_F, 'f', KMOD_RALT)},
+    {"Right Alt with no text at all is Alt",
+     {Down(SDL_SCANCODE_F, 'f', KMOD_RALT)},
      {{0x21, 'f', kModAlt}}},
     {"modifier keys alone give nothing",
      {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT),
@@ -139,7 +142,8 @@ const std::vector<KeyCase> kKeyCases = {
     {"keypad digit with Num Lock types the digit",
      {Down(SDL_SCANCODE_KP_1, SDLK_KP_1, KMOD_NUM), Text("1")},
      {{0x4F, '1', kNone}}},
-    {"keypad digit without Num Lock is End", {Down(SDL_SCANCODE_KP_1, SDLK_KP_1)},
+    {"keypad digit without Num Lock is End",
+     {Down(SDL_SCANCODE_KP_1, SDLK_KP_1)},
      {{0x4F, 0, kNone}}},
     {"pasted text takes US scan codes", {Text("hi")}, {{0x23, 'h', kNone}, {0x17, 'i', kNone}}},
     {"text of an input method arriving after the pump",
@@ -151,13 +155,17 @@ const std::vector<KeyCase> kKeyCases = {
 
     // German layout (QWERTZ): SDL scan codes are positions, key codes and
     // text follow the layout.
-    {"German: the key at US Y types z", {Down(SDL_SCANCODE_Y, 'z'), Text("z")},
+    {"German: the key at US Y types z",
+     {Down(SDL_SCANCODE_Y, 'z'), Text("z")},
      {{0x15, 'z', kNone}}},
-    {"German: a-umlaut in code page 437", {Down(SDL_SCANCODE_APOSTROPHE, 0xE4), Text("ä")},
+    {"German: a-umlaut in code page 437",
+     {Down(SDL_SCANCODE_APOSTROPHE, 0xE4), Text("ä")},
      {{0x28, 0x84, kNone}}},
-    {"German: AltGr+Q as Mode types @", {Down(SDL_SCANCODE_Q, 'q', KMOD_MODE), Text("@")},
+    {"German: AltGr+Q as Mode types @",
+     {Down(SDL_SCANCODE_Q, 'q', KMOD_MODE), Text("@")},
      {{0x10, '@', kNone}}},
-    {"German: AltGr+Q as Right Alt types @", {Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Text("@")},
+    {"German: AltGr+Q as Right Alt types @",
+     {Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Text("@")},
      {{0x10, '@', kNone}}},
     {"German: AltGr+Shift+7 keeps Shift with the character",
      {Down(SDL_SCANCODE_7, '7', KMOD_RALT | KMOD_LSHIFT), Text("{")},
@@ -250,10 +258,10 @@ TEST(Cp437Test, CodePoints) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {U'A', 'A'},       {U'~', '~'},       {U' ', ' '},       {0x00C7, 0x80},
-        {0x00E4, 0x84},    {0x00DF, 0xE1},    {0x00B5, 0xE6},    {0x2591, 0xB0},
-        {0x2580, 0xDF},    {0x03B1, 0xE0},    {0x25A0, 0xFE},    {0x00A0, 0xFF},
-        {0x20AC, 0},       {0x0007, 0},       {0x007F, 0},       {0x1F600, 0},
+        {U'A', 'A'},    {U'~', '~'},    {U' ', ' '},    {0x00C7, 0x80},
+        {0x00E4, 0x84}, {0x00DF, 0xE1}, {0x00B5, 0xE6}, {0x2591, 0xB0},
+        {0x2580, 0xDF}, {0x03B1, 0xE0}, {0x25A0, 0xFE}, {0x00A0, 0xFF},
+        {0x20AC, 0},    {0x0007, 0},    {0x007F, 0},    {0x1F600, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<uint32_t>(c.code_point));
@@ -272,8 +280,14 @@ TEST(Cp437Test, Utf8Text) {
         {"two- and three-byte sequences", "\xC3\xBC\xE2\x96\x91", {0x81, 0xB0}},
         {"four-byte sequence has no character", "\xF0\x9F\x98\x80x", {'x'}},
         {"cut-off sequence at the end", "a\xC3", {'a'}},
-        {"stray continuation byte", "\x80" "b", {'b'}},
-        {"lead byte followed by ASCII", "\xC3" "c", {'c'}},
+        {"stray continuation byte",
+         "\x80"
+         "b",
+         {'b'}},
+        {"lead byte followed by ASCII",
+         "\xC3"
+         "c",
+         {'c'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,9 @@
 // The picture in windows of every shape, pointer mapping and frame pacing.
+#include "dospc/host/private/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "dospc/host/private/picture.h"
 
 namespace dospc {
 namespace {
@@ -125,8 +125,8 @@ TEST(FramePacerTest, AtMostSixtyFramesASecond) {
         uint64_t after_us;
         bool due;
     };
-    const Case cases[] = {{0, false}, {1'000, false}, {16'665, false}, {16'666, true},
-                          {100'000, true}};
+    const Case cases[] = {
+        {0, false}, {1'000, false}, {16'665, false}, {16'666, true}, {100'000, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after_us);
         EXPECT_EQ(pacer.Due(5'000'000 + c.after_us), c.due);

@@ -16,7 +16,9 @@ void Report(const char* format, int a = 0, int b = 0) {
     std::fflush(stdout);
 }
 
-void OnClose() { Report("close handler\n"); }
+void OnClose() {
+    Report("close handler\n");
+}
 
 }  // namespace
 
