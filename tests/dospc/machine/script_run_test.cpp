@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct DemoRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// A fresh directory to run the program in.
+std::string NewRunDirectory(const std::string& name) {
+    const std::string dir = ::testing::TempDir() + "script_run_" + name;
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+// Runs the demo program in `dir` with `script` (when not empty) as
+// script.txt, headless, with `variables` set on top.
+DemoRun RunDemo(const std::string& dir, const std::string& script,
+                const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+    if (!script.empty()) {
+        std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) {
+            _exit(120);
+        }
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("stdout.txt", "w", stdout);
+        std::freopen("stderr.txt", "w", stderr);
+        for (const char* name : {"DOSPC_SCRIPT", "DOSPC_SCREENSHOT", "DOSPC_ADAPTER", "DOSPC_MOUSE",
+                                 "DOSPC_EMS_KB", "DOSPC_MUTE"}) {
+            unsetenv(name);
+        }
+        setenv("DOSPC_HEADLESS", "1", 1);
+        if (!script.empty()) {
+            setenv("DOSPC_SCRIPT", "script.txt", 1);
+        }
+        for (const auto& [name, value] : variables) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        execl(SCRIPT_DEMO_PATH, SCRIPT_DEMO_PATH, static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    DemoRun run;
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.out = ReadAll(dir + "/stdout.txt");
+    run.err = ReadAll(dir + "/stderr.txt");
+    return run;
+}
+
+constexpr const char* kFullScript = R"(# Stamp three squares in three colours.
+click 100 100
+key 2
+click 200 150
+key Up
+click 300 200 left
+type hi
+wait 1000
+key w
+screenshot mid.png
+expect-pixel 100 100 4
+expect-pixel 200 150 2
+expect-pixel 300 200 3
+expect-pixel 50 50 1
+# The tick bar: 1 s is 18 ticks, plus the polls before it.
+expect-pixel 19 475 3
+expect-pixel 40 475 1
+key Enter
+key Esc
+)";
+
+TEST(ScriptRun, DrivesTheProgramAndRepeatsByteForByte) {
+    std::vector<std::string> dirs;
+    for (const char* name : {"first", "second"}) {
+        const std::string dir = NewRunDirectory(name);
+        const DemoRun run = RunDemo(dir, kFullScript, {{"DOSPC_SCREENSHOT", "final.png"}});
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "demo started\ndemo ended\n");
+        ASSERT_TRUE(Exists(dir + "/mid.png"));
+        ASSERT_TRUE(Exists(dir + "/final.png"));
+        dirs.push_back(dir);
+    }
+    const std::string mid = ReadAll(dirs[0] + "/mid.png");
+    EXPECT_EQ(mid.substr(1, 3), "PNG");
+    EXPECT_TRUE(mid == ReadAll(dirs[1] + "/mid.png")) << "screenshots differ between runs";
+    EXPECT_TRUE(ReadAll(dirs[0] + "/final.png") == ReadAll(dirs[1] + "/final.png"));
+    EXPECT_TRUE(mid == ReadAll(dirs[0] + "/final.png")) << "nothing drawn after mid.png";
+}
+
+TEST(ScriptRun, EndsWithTheStatusAndMessageOfEachStop) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::pair<std::string, std::string>> variables;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case kCases[] = {
+        {"pixel differs",
+         "click 100 100\nexpect-pixel 100 100 5\n",
+         {},
+         99,
+         "demo started\n",
+         "script.txt:2: pixel 100 100 has colour 4, expected 5\n"},
+        {"malformed line",
+         "click 1 1\n\nkey Foo\n",
+         {},
+         2,
+         "",
+         "script.txt:3: unknown key 'Foo'\n"},
+        {"script used up",
+         "click 5 5\n",
+         {},
+         3,
+         "demo started\n",
+         "script ended while the program waits for input\n"},
+        {"no script at all",
+         "",
+         {},
+         3,
+         "demo started\n",
+         "script ended while the program waits for input\n"},
+        {"close request", "key 3\nclose\n", {}, 0, "demo started\nclosed by request\n", ""},
+        {"bad variable",
+         "key Esc\n",
+         {{"DOSPC_MOUSE", "2"}},
+         2,
+         "",
+         "DOSPC_MOUSE: unknown value '2' (0 or 1)\n"},
+        {"unwritable screenshot",
+         "screenshot no/such/dir/a.png\n",
+         {},
+         2,
+         "demo started\n",
+         "script.txt:1: screenshot no/such/dir/a.png: No such file or directory\n"},
+    };
+    // A stop ends the run inside the program's loop: "demo ended" is never
+    // printed, but what the program wrote before is all there.
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const DemoRun run = RunDemo(NewRunDirectory("stop"), c.script, c.variables);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(ScriptRun, ScreenshotAtCloseIsWrittenOnEveryEnd) {
+    const std::string dir = NewRunDirectory("ended");
+    const DemoRun run = RunDemo(dir, "click 320 240\n", {{"DOSPC_SCREENSHOT", "final.png"}});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(Exists(dir + "/final.png")) << "the stop closes graphics mode first";
+}
+
+}  // namespace
