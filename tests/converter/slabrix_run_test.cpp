@@ -1,0 +1,462 @@
+// Runs the slabrix program as a whole process, headless, in scratch folders.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <utility>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_helpers.h"
+#include "tileset/tileset.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::Quote;
+using testing_support::ReadBytes;
+using testing_support::RunIn;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::WriteBytes;
+
+const std::string kPrompt = "\n\nPlease enter a name for the tileset (40 characters max):\n";
+const std::string kSuccess = "\n\n\nPCX picture successfully transformed!\n\n";
+const std::string kUsage = "\n\nUsage:  SLABRIX filename          (.PCX suffix not rquired)\n\n";
+
+std::string Combining(const std::string& name) {
+    return "\n\nCombining tiles into file " + name + "...\n";
+}
+
+RunResult Convert(const ScratchDir& dir, const std::string& arguments, const std::string& input,
+                  const std::string& environment = "DOSPC_HEADLESS=1") {
+    return RunIn(dir.path(), "env " + environment + " " + SLABRIX_PATH + " " + arguments, input);
+}
+
+struct Rgb8 {
+    uint8_t r, g, b;
+};
+
+// Sixteen colours whose 6-bit levels all differ, so a swapped index shows.
+constexpr std::array<Rgb8, 16> kColours = {{
+    {0, 0, 0},       {3, 4, 252},     {255, 128, 64},  {16, 200, 40},
+    {252, 255, 3},   {100, 20, 180},  {40, 60, 80},    {200, 200, 200},
+    {128, 0, 128},   {0, 160, 240},   {64, 255, 128},  {220, 100, 20},
+    {12, 24, 48},    {244, 104, 236}, {180, 140, 96},  {255, 255, 255},
+}};
+
+using Picture = std::vector<uint8_t>;  // 640 x 480 colour indices into kColours
+
+// Writes the picture through netpbm's encoder, an implementation independent of ours.
+void WritePcxWithNetpbm(const Picture& picture, const std::string& pcx_path) {
+    std::vector<uint8_t> ppm;
+    const std::string header = "P6\n640 480\n255\n";
+    ppm.insert(ppm.end(), header.begin(), header.end());
+    for (uint8_t index : picture) {
+        ppm.push_back(kColours[index].r);
+        ppm.push_back(kColours[index].g);
+        ppm.push_back(kColours[index].b);
+    }
+    const std::string ppm_path = pcx_path + ".ppm";
+    WriteBytes(ppm_path, ppm);
+    const std::string command = std::string(PPMTOPCX_PATH) + " " + Quote(ppm_path) + " >" +
+                                Quote(pcx_path) + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::remove(ppm_path.c_str());
+    const std::vector<uint8_t> pcx = ReadBytes(pcx_path);
+    ASSERT_GE(pcx.size(), 128u);
+    ASSERT_EQ(pcx[65], 4) << "netpbm wrote another plane count";
+    ASSERT_EQ(pcx[66] | pcx[67] << 8, 80) << "netpbm wrote another line length";
+}
+
+Picture PatternedPicture() {
+    Picture picture(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            picture[y * 640 + x] = static_cast<uint8_t>((x / 3 + y / 5 + (x * y) % 7) % 16);
+        }
+    }
+    return picture;
+}
+
+Picture RandomPicture() {
+    std::mt19937 random(20261215);
+    Picture picture(640 * 480);
+    for (uint8_t& p : picture) p = static_cast<uint8_t>(random() % 16);
+    return picture;
+}
+
+struct Level3 {
+    int r, g, b;
+    bool operator==(const Level3&) const = default;
+};
+
+std::vector<Level3> ParsePalette(const std::vector<uint8_t>& file) {
+    std::vector<Level3> levels;
+    std::string text(file.begin() + tileset::kPaletteOffset, file.end());
+    size_t at = 0;
+    for (int j = 0; j < 16; ++j) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos) break;
+        Level3 l{};
+        if (std::sscanf(text.substr(at, end - at).c_str(), "%d %d %d", &l.r, &l.g, &l.b) != 3) break;
+        levels.push_back(l);
+        at = end + 1;
+    }
+    return levels;
+}
+
+// Checks the whole file layout and that every tile pixel shows the colour of
+// the source picture's pixel at the tile's place.
+void ExpectTileSetOf(const std::vector<uint8_t>& file, const Picture& picture,
+                     const std::vector<uint8_t>& pcx) {
+    ASSERT_GE(file.size(), static_cast<size_t>(tileset::kMinFileBytes));
+    ASSERT_LE(file.size(), static_cast<size_t>(tileset::kMaxFileBytes));
+    for (int i = tileset::kNameBytes; i < tileset::kHeaderBytes; ++i) ASSERT_EQ(file[i], 0);
+
+    // The palette section is exactly the header's levels in the writer's form.
+    std::string expected_palette;
+    for (int j = 0; j < 16; ++j) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%d %d %d\n", pcx[16 + 3 * j] >> 2, pcx[17 + 3 * j] >> 2,
+                      pcx[18 + 3 * j] >> 2);
+        expected_palette += line;
+    }
+    EXPECT_EQ(std::string(file.begin() + tileset::kPaletteOffset, file.end()), expected_palette);
+    const std::vector<Level3> palette = ParsePalette(file);
+    ASSERT_EQ(palette.size(), 16u);
+
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        SCOPED_TRACE("tile " + std::to_string(k));
+        const uint8_t* record = file.data() + tileset::kHeaderBytes + k * tileset::kTileRecordBytes;
+        ASSERT_EQ(record[0] | record[1] << 8, tileset::kImageBytes);
+        const uint8_t* image = record + 2;
+        ASSERT_EQ(image[0] | image[1] << 8, tileset::kTileWidth - 1);
+        ASSERT_EQ(image[2] | image[3] << 8, tileset::kTileHeight - 1);
+        const tileset::TileCorner corner = tileset::kTileCorners[k];
+        for (int y = 0; y < tileset::kTileHeight; ++y) {
+            for (int plane = 0; plane < 4; ++plane) {
+                ASSERT_EQ(image[4 + 24 * y + 6 * plane + 5] & 0x0F, 0) << "row " << y;
+            }
+            for (int x = 0; x < tileset::kTileWidth; ++x) {
+                const Rgb8 source = kColours[picture[(corner.top + y) * 640 + corner.left + x]];
+                const Level3 expected{source.r >> 2, source.g >> 2, source.b >> 2};
+                const Level3 got = palette[tileset::TilePixel(image, x, y)];
+                ASSERT_EQ(got, expected) << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+struct RoundTripCase {
+    const char* name;
+    Picture (*make)();
+};
+
+TEST(SlabrixRun, RoundTripThroughAnIndependentEncoder) {
+    const RoundTripCase cases[] = {{"patterned picture", PatternedPicture},
+                                   {"random pixels", RandomPicture}};
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const Picture picture = c.make();
+        WritePcxWithNetpbm(picture, dir.File("PIC.PCX"));
+        const RunResult run = Convert(dir, "PIC", "Round trip\n");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") + kSuccess);
+        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data())), "Round trip");
+        ExpectTileSetOf(file, picture, ReadBytes(dir.File("PIC.PCX")));
+    }
+}
+
+TEST(SlabrixRun, WithoutAnyDisplayItRunsHeadlessAndASecondRunWritesV02) {
+    ScratchDir dir;
+    const Picture picture = PatternedPicture();
+    WritePcxWithNetpbm(picture, dir.File("SAMPLE.PCX"));
+    const std::string no_display = "-u DISPLAY -u WAYLAND_DISPLAY -u DOSPC_HEADLESS";
+    RunResult first = Convert(dir, "SAMPLE", "My set\n", no_display);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(first.out, kPrompt + Combining("V01.TIS") + kSuccess);
+    EXPECT_EQ(first.err, "");
+    RunResult second = Convert(dir, "SAMPLE", "My set\n", no_display);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_EQ(second.out, kPrompt + Combining("V02.TIS") + kSuccess);
+    EXPECT_EQ(ReadBytes(dir.File("V01.TIS")), ReadBytes(dir.File("V02.TIS")));
+}
+
+TEST(SlabrixRun, OutputNameTakesTheFirstFreeNumber) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    std::vector<std::string> first_98;
+    for (int n = 1; n <= 98; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "V%02d.TIS", n);
+        first_98.push_back(name);
+    }
+    const Case cases[] = {
+        {"none present", {}, "V01.TIS"},
+        {"gap reused", {"V01.TIS", "V03.TIS", "V04.TIS"}, "V02.TIS"},
+        {"lower-case name counts as present", {"v01.tis"}, "V02.TIS"},
+        {"V01 to V98 present", first_98, "V99.TIS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        for (const std::string& name : c.present) WriteBytes(dir.File(name), {'x'});
+        const RunResult run = Convert(dir, "PIC", "n\n");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, kPrompt + Combining(c.expected) + kSuccess);
+        EXPECT_GE(ReadBytes(dir.File(c.expected)).size(), size_t{tileset::kMinFileBytes});
+        for (const std::string& name : c.present) {
+            EXPECT_EQ(ReadBytes(dir.File(name)), std::vector<uint8_t>{'x'}) << name << " changed";
+        }
+    }
+}
+
+TEST(SlabrixRun, SetNameIsStoredAsTypedInFortyBytes) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string stored;  // 40 bytes
+    };
+    const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+    const Case cases[] = {
+        {"empty line", "\n", std::string(40, '\0')},
+        {"end of input", "", std::string(40, '\0')},
+        {"short name padded with zeros", "My set\n", "My set" + std::string(34, '\0')},
+        {"blanks and 8-bit bytes kept", " a\xE9 b \n", " a\xE9 b " + std::string(34, '\0')},
+        {"forty characters, no terminator", forty + "\n", forty},
+        {"forty-one characters cut to forty", forty + "XYZ\n", forty},
+        {"carriage return not stored", "Dos line\r\n", "Dos line" + std::string(32, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        const RunResult run = Convert(dir, "PIC", c.typed);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
+        ASSERT_GE(file.size(), 40u);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 40), c.stored);
+    }
+}
+
+TEST(SlabrixRun, PictureNameAlwaysGetsPcxAppended) {
+    struct Case {
+        const char* name;
+        std::string argument;
+        std::string picture_file;
+        bool found;
+    };
+    const Case cases[] = {
+        {"PIC reads PIC.PCX", "PIC", "PIC.PCX", true},
+        {"PIC.PCX reads PIC.PCX.PCX", "PIC.PCX", "PIC.PCX.PCX", true},
+        {"PIC.PCX does not read PIC.PCX", "PIC.PCX", "PIC.PCX", false},
+        {"lower-case file found", "PIC", "pic.pcx", true},
+        {"name with blanks", "'my pic'", "my pic.PCX", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File(c.picture_file));
+        const RunResult run = Convert(dir, c.argument, "n\n");
+        if (c.found) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_TRUE(Exists(dir.File("V01.TIS")));
+        } else {
+            EXPECT_EQ(run.status, 8) << run.out << run.err;
+            EXPECT_NE(run.out.find("Cannot open picture file PIC.PCX.PCX"), std::string::npos)
+                << run.out;
+            EXPECT_FALSE(Exists(dir.File("V01.TIS"))) << "no tile set is left behind";
+            EXPECT_EQ(run.out.find("successfully"), std::string::npos);
+        }
+    }
+}
+
+TEST(SlabrixRun, ErrorStopsPrintTheirTextAndEndWithStatus8) {
+    const std::string name45(45, 'p');
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string expected_out;  // exact, or empty to only check the status
+        std::string out_contains;
+    };
+    const Case cases[] = {
+        {"no argument", "", kUsage, ""},
+        {"two arguments", "A B", kUsage, ""},
+        {"argument too long for the picture name", name45 + "q", "", "too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const RunResult run = Convert(dir, c.arguments, "n\n");
+        EXPECT_EQ(run.status, 8);
+        if (!c.expected_out.empty()) {
+            EXPECT_EQ(run.out, c.expected_out);
+        }
+        if (!c.out_contains.empty()) {
+            EXPECT_NE(run.out.find(c.out_contains), std::string::npos) << run.out;
+        }
+        EXPECT_FALSE(Exists(dir.File("V01.TIS")));
+    }
+}
+
+TEST(SlabrixRun, LongestPictureNameThatFitsIsAccepted) {
+    ScratchDir dir;
+    const std::string name45(45, 'p');
+    WritePcxWithNetpbm(PatternedPicture(), dir.File(name45 + ".PCX"));
+    const RunResult run = Convert(dir, name45, "n\n");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Exists(dir.File("V01.TIS")));
+}
+
+TEST(SlabrixRun, AllNinetyNineNamesInUse) {
+    ScratchDir dir;
+    for (int n = 1; n <= 99; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "V%02d.TIS", n);
+        WriteBytes(dir.File(name), {'x'});
+    }
+    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+    const RunResult run = Convert(dir, "PIC", "n\n");
+    EXPECT_EQ(run.status, 8);
+    EXPECT_EQ(run.out,
+              "\n\nCannot combine tiles because all files V01.TIS to V99.TIS"
+              "\nare in use. Please remove an old tile set and try again.\n\n");
+    EXPECT_EQ(ReadBytes(dir.File("V01.TIS")), std::vector<uint8_t>{'x'});
+}
+
+TEST(SlabrixRun, OutputThatCannotBeCreatedIsNeverOverwritten) {
+    ScratchDir dir;
+    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+    // A folder is not an ordinary file, so the name looks free, but it cannot be created.
+    std::filesystem::create_directory(dir.File("V01.TIS"));
+    const RunResult run = Convert(dir, "PIC", "n\n");
+    EXPECT_EQ(run.status, 8);
+    EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
+                           "*** Problem opening output file -- operation aborted ***\n\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("V01.TIS")));
+}
+
+TEST(SlabrixRun, WriteErrorIsReportedAndThePartialFileRemoved) {
+    ScratchDir dir;
+    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+    // 40 KiB is less than a tile set needs.
+    const RunResult run = RunIn(dir.path(),
+                                "trap '' XFSZ; ulimit -f 40; env DOSPC_HEADLESS=1 " +
+                                    std::string(SLABRIX_PATH) + " PIC",
+                                "n\n");
+    EXPECT_EQ(run.status, 8) << run.out << run.err;
+    EXPECT_NE(run.out.find("Problem writing output file V01.TIS"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("successfully"), std::string::npos);
+    EXPECT_FALSE(Exists(dir.File("V01.TIS")));
+}
+
+TEST(SlabrixRun, ShortHeaderIsReportedAndAFullFileStillWritten) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> picture;
+        std::string first_palette_line;
+        size_t file_size;
+    };
+    std::vector<uint8_t> hundred(100, 0);
+    hundred[16] = 255;
+    hundred[17] = 4;
+    hundred[18] = 3;
+    const Case cases[] = {
+        {"empty file", {}, "0 0 0\n", tileset::kMinFileBytes},
+        {"100-byte header", hundred, "63 1 0\n", tileset::kMinFileBytes + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("PIC.PCX"), c.picture);
+        const RunResult run = Convert(dir, "PIC", "n\n");
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") + "\n\n***** Invalid PCX file!!!\n\n" +
+                               kSuccess);
+        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
+        ASSERT_EQ(file.size(), c.file_size);
+        const std::string palette(file.begin() + tileset::kPaletteOffset, file.end());
+        EXPECT_EQ(palette.substr(0, c.first_palette_line.size()), c.first_palette_line);
+        EXPECT_EQ(palette.substr(palette.size() - 6), "0 0 0\n") << "colour 15 is the last line";
+    }
+}
+
+// The index the encoder gave a colour in the PCX header's palette.
+int PcxIndexOf(const std::vector<uint8_t>& pcx, Rgb8 colour) {
+    for (int i = 0; i < 16; ++i) {
+        if (pcx[16 + 3 * i] == colour.r && pcx[17 + 3 * i] == colour.g &&
+            pcx[18 + 3 * i] == colour.b) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Colour indices of an indexed PNG.
+std::vector<uint8_t> ReadPngIndices(const std::string& path, int* width, int* height) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return {};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> pixels;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_set_packing(png);
+        *width = static_cast<int>(png_get_image_width(png, info));
+        *height = static_cast<int>(png_get_image_height(png, info));
+        png_read_update_info(png, info);
+        pixels.resize(static_cast<size_t>(*width) * *height);
+        std::vector<png_bytep> rows(*height);
+        for (int y = 0; y < *height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * *width;
+        png_read_image(png, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return pixels;
+}
+
+TEST(SlabrixRun, EveryTileSpotIsBlankedOnTheLastScreen) {
+    ScratchDir dir;
+    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+    const RunResult run = Convert(dir, "PIC", "n\n", "DOSPC_HEADLESS=1 DOSPC_SCREENSHOT=last.png");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> screen = ReadPngIndices(dir.File("last.png"), &width, &height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        SCOPED_TRACE("tile " + std::to_string(k));
+        const tileset::TileCorner c = tileset::kTileCorners[k];
+        // The blanked block is 49 x 63, a little more than the tile.
+        for (int y = c.top; y <= std::min(c.top + 62, 479); ++y) {
+            for (int x = c.left; x <= std::min(c.left + 48, 639); ++x) {
+                ASSERT_EQ(screen[y * 640 + x], 15) << "(" << x << ", " << y << ")";
+            }
+        }
+    }
+    // The label and preview area is erased too; just outside the blanked
+    // blocks the picture's own pixels stay.
+    EXPECT_EQ(screen[300 * 640 + 600], 15);
+    const Picture picture = PatternedPicture();
+    const std::vector<uint8_t> pcx = ReadBytes(dir.File("PIC.PCX"));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{50, 10}, std::pair{10, 64}}) {
+        SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        EXPECT_EQ(screen[y * 640 + x], PcxIndexOf(pcx, kColours[picture[y * 640 + x]]));
+    }
+}
+
+}  // namespace
