@@ -139,6 +139,7 @@ struct DriverState {
 
 DriverState state{};
 MousePollHook poll_hook = nullptr;
+uint64_t shape_generation = 0;  // outlives resets: the host compares it across them
 
 void PollHost() {
     if (poll_hook != nullptr) {
@@ -189,6 +190,7 @@ void ResetSoftware() {
     state.buttons_down = before.buttons_down;
     state.host_x_px = before.host_x_px;
     state.host_y_px = before.host_y_px;
+    ++shape_generation;
 }
 
 int64_t TakeWholeMickeys(int64_t* eighths) {
@@ -237,6 +239,7 @@ void LoadShape(const Regs& regs) {
             PeekWord(regs.es, static_cast<uint16_t>(regs.dx + 2 * (kShapeSize_px + row)));
     }
     state.shape = shape;
+    ++shape_generation;
     CheckHideArea();
 }
 
@@ -257,6 +260,7 @@ void AbsentService(Regs* regs) {
 void MouseDriverInstall(bool present) {
     state = DriverState{};
     state.present = present;
+    ++shape_generation;
     InstallService(kMouseVector, {kMouseDriverSegment, 0x0000}, MouseService);
 }
 
@@ -429,6 +433,10 @@ void MouseComposePointer(uint8_t* indices) {
             pixel = static_cast<uint8_t>((pixel & keep) ^ flip);
         }
     }
+}
+
+uint64_t MousePointerShapeGeneration() {
+    return shape_generation;
 }
 
 int MouseDriverX() {

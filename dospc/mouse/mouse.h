@@ -34,6 +34,9 @@ bool MousePointerShown();
 // a copy of the screen's colour indices, kScreenWidth * kScreenHeight bytes.
 // Leaves the copy alone while the pointer is not shown.
 void MouseComposePointer(uint8_t* indices);
+// Rises whenever the pointer's shape changes, which neither its position nor
+// its visibility shows.
+uint64_t MousePointerShapeGeneration();
 // The driver's pointer position in pixels.
 int MouseDriverX();
 int MouseDriverY();

@@ -423,6 +423,28 @@ TEST_F(MouseDriverTest, DefaultArrowHasItsTipAtTheHotSpotInBlackAndWhite) {
     EXPECT_GT(white, 0);
 }
 
+TEST_F(MouseDriverTest, ShapeGenerationRisesWhenTheShapeMayHaveChanged) {
+    struct Case {
+        const char* name;
+        void (*call)();
+        bool rises;
+    };
+    const Case cases[] = {
+        {"shape set", [] { SetShape(0, 0, Filled(0), Filled(0)); }, true},
+        {"reset brings the arrow back", [] { Call(0x00); }, true},
+        {"software reset", [] { Call(0x21); }, true},
+        {"show", [] { Call(0x01); }, false},
+        {"read position", [] { Call(0x03); }, false},
+        {"host move", [] { MouseHostMoveTo(3, 4); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t before = MousePointerShapeGeneration();
+        c.call();
+        EXPECT_EQ(MousePointerShapeGeneration() != before, c.rises);
+    }
+}
+
 TEST_F(MouseDriverTest, HiddenPointerLeavesThePictureAlone) {
     SetShape(0, 0, Filled(0x0000), Filled(0xFFFF));
     const std::vector<uint8_t> untouched(kScreenWidth * kScreenHeight, kBackground);
