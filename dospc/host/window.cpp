@@ -345,6 +345,10 @@ bool HostOpenWindow(const char* title, bool mute) {
     // A viewer sits idle for long stretches; the screen saver may run.
     SDL_EnableScreenSaver();
     SDL_StartTextInput();
+    // Black until the program's first poll shows the screen.
+    SDL_SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(w.renderer.get());
+    SDL_RenderPresent(w.renderer.get());
     if (!mute) {
         w.audio = AudioOutput::Open();
     }

@@ -57,7 +57,12 @@ DOSPC_MUTE=1 "$program" >"$out" 2>&1 &
 pid=$!
 wait_for ready
 
-wid=$(xdotool search --name '^hostsmoke$' | head -n 1)
+wid=
+for _ in $(seq 50); do
+    wid=$(xdotool search --name '^hostsmoke$' | head -n 1) || true
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
 [ -n "$wid" ] || fail "no window titled hostsmoke"
 
 click_pixel "$wid" 123 45
