@@ -74,6 +74,8 @@ char* gets(char* buf, std::size_t size) {
 }
 
 int kbhit() {
+    // A prompt written without a line break must show before the wait.
+    std::fflush(stdout);
     MachineKeyboardCheck();
     return state.scan_pending || BiosKeyAvailable() ? 1 : 0;
 }
