@@ -241,6 +241,7 @@ TEST_F(MachineTest, ScreenshotVariableSavesTheScreenWhenGraphicsCloses) {
     EXPECT_EQ(ExitStatusOf([] { closegraph(); }), kBadSetupStatus);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "DOSPC_SCREENSHOT: /nonexistent/dir/closing.png: No such file or directory\n");
+    PowerOnWith(Headless(), "t");  // leaves graphics mode without a second attempt
 }
 
 }  // namespace
