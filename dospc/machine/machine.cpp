@@ -46,6 +46,8 @@ struct MachineState {
     bool terminal_keys = false;
     bool exiting = false;
     bool closing = false;
+    // Graphics mode is being left: ending the run must not leave it again.
+    bool leaving_graphics = false;
     int status_override = -1;
     // For telling an idle program from a busy one.
     int quiet_polls = 0;
@@ -105,6 +107,7 @@ void OnGraphicsOpen() {
 }
 
 void OnGraphicsClose() {
+    state.leaving_graphics = true;
     const std::string& path = state.config.screenshot_path;
     if (!path.empty()) {
         const char* reason = nullptr;
@@ -124,6 +127,7 @@ void OnGraphicsClose() {
         HostCloseWindow();
         state.window_open = false;
     }
+    state.leaving_graphics = false;
 }
 
 bool TerminalFeedsKeys() {
@@ -310,7 +314,7 @@ void MachineExit(int status) {
     }
     if (!state.exiting) {
         state.exiting = true;
-        if (GraphicsActive()) {
+        if (GraphicsActive() && !state.leaving_graphics) {
             closegraph();
         }
         if (state.window_open) {
@@ -320,7 +324,9 @@ void MachineExit(int status) {
     }
     TerminalRestore();
     std::fflush(stdout);
-    std::exit(state.status_override >= 0 ? state.status_override : status);
+    // A screenshot that failed on the way out turns a clean end into a
+    // failure, but never hides the reason of an earlier one.
+    std::exit(status == 0 && state.status_override >= 0 ? state.status_override : status);
 }
 
 void SetExitInterceptor(ExitInterceptor interceptor) {

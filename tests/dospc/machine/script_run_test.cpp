@@ -162,6 +162,19 @@ TEST(ScriptRun, EndsWithTheStatusAndMessageOfEachStop) {
          2,
          "demo started\n",
          "script.txt:1: screenshot no/such/dir/a.png: No such file or directory\n"},
+        {"unwritable screenshot at close",
+         "key Esc\n",
+         {{"DOSPC_SCREENSHOT", "/nonexistent/x.png"}},
+         2,
+         "demo started\n",
+         "DOSPC_SCREENSHOT: /nonexistent/x.png: No such file or directory\n"},
+        {"an earlier failure keeps its status",
+         "expect-pixel 0 0 5\n",
+         {{"DOSPC_SCREENSHOT", "/nonexistent/x.png"}},
+         99,
+         "demo started\n",
+         "script.txt:1: pixel 0 0 has colour 1, expected 5\n"
+         "DOSPC_SCREENSHOT: /nonexistent/x.png: No such file or directory\n"},
     };
     // A stop ends the run inside the program's loop: "demo ended" is never
     // printed, but what the program wrote before is all there.
