@@ -2,6 +2,7 @@
 // speaker, and reports a close request.
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -87,14 +88,19 @@ struct Window {
     bool pointer_in_window = false;
     bool pointer_over_picture = false;
     bool host_pointer_hidden = false;
-    bool buttons_down[2] = {false, false};
+    std::array<bool, 2> buttons_down{};  // left, right
 
     std::vector<uint8_t> composed = std::vector<uint8_t>(kScreenPixelCount);
     std::vector<uint32_t> argb = std::vector<uint32_t>(kScreenPixelCount);
 };
 
-std::optional<Window> host;
-bool close_requested = false;
+struct HostState {
+    std::optional<Window> window;
+    // Kept after the window is gone: the machine may ask once more.
+    bool close_requested = false;
+};
+
+HostState host;
 
 bool DisplayAvailable() {
     const char* x11 = std::getenv("DISPLAY");
@@ -198,7 +204,7 @@ void ToggleFullScreen(Window& w) {
 void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            close_requested = true;
+            host.close_requested = true;
             break;
         case SDL_WINDOWEVENT_ENTER:
             w.pointer_in_window = true;
@@ -223,7 +229,7 @@ void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
 void HandleEvent(Window& w, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            close_requested = true;
+            host.close_requested = true;
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(w, event.window);
@@ -301,11 +307,11 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
 }  // namespace
 
 bool HostOpenWindow(const char* title, bool mute) {
-    if (host) {
-        SDL_SetWindowTitle(host->window.get(), title);
+    if (host.window) {
+        SDL_SetWindowTitle(host.window->window.get(), title);
         return true;
     }
-    close_requested = false;
+    host.close_requested = false;
     if (!DisplayAvailable()) {
         return false;
     }
@@ -315,10 +321,9 @@ bool HostOpenWindow(const char* title, bool mute) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
-    host.emplace();
-    Window& w = *host;
+    Window& w = host.window.emplace();
     if (!w.video.Started()) {
-        host.reset();
+        host.window.reset();
         return false;
     }
     const int scale = InitialScale();
@@ -337,7 +342,7 @@ bool HostOpenWindow(const char* title, bool mute) {
                                           kScreenHeight));
     }
     if (!w.texture) {
-        host.reset();
+        host.window.reset();
         return false;
     }
     SDL_SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
@@ -356,21 +361,21 @@ bool HostOpenWindow(const char* title, bool mute) {
 }
 
 bool HostWindowOpen() {
-    return host.has_value();
+    return host.window.has_value();
 }
 
 void HostCloseWindow() {
-    if (host) {
+    if (host.window) {
         SDL_StopTextInput();
-        host.reset();
+        host.window.reset();
     }
 }
 
 void HostPump(uint64_t now_us, bool idle) {
-    if (!host) {
+    if (!host.window) {
         return;
     }
-    Window& w = *host;
+    Window& w = *host.window;
     const bool poll_due = !w.events_polled || now_us - w.last_event_poll_us >= kEventPollIntervalUs;
     if (idle || poll_due) {
         now_us = PollEvents(w, now_us, idle);
@@ -387,7 +392,7 @@ void HostPump(uint64_t now_us, bool idle) {
 }
 
 bool HostCloseRequested() {
-    return close_requested;
+    return host.close_requested;
 }
 
 }  // namespace dospc
