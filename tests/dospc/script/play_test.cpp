@@ -142,8 +142,7 @@ TEST_F(ScriptPlayTest, UnwritableScreenshotStopsTheRun) {
     const ScriptResult result = PollTimes(kPollsPerAction);
     EXPECT_EQ(result.event, ScriptEvent::kStop);
     EXPECT_EQ(result.exit_status, 2);
-    EXPECT_EQ(result.message.rfind("s.txt:1: cannot write screenshot /nonexistent/dir/shot.png", 0),
-              0u)
+    EXPECT_EQ(result.message.rfind("s.txt:1: screenshot /nonexistent/dir/shot.png: ", 0), 0u)
         << result.message;
 }
 
