@@ -44,6 +44,7 @@ struct MachineState {
     // The program has checked the keyboard with no script and no window, so
     // the terminal (when there is one) feeds the keyboard.
     bool terminal_keys = false;
+    bool stdin_is_terminal = false;
     bool exiting = false;
     bool closing = false;
     // Graphics mode is being left: ending the run must not leave it again.
@@ -228,6 +229,7 @@ void PowerOnWith(const MachineConfig& config, const char* program_name) {
     state.config = config;
     state.program_name = program_name != nullptr ? program_name : "";
     state.headless = config.headless;
+    state.stdin_is_terminal = TerminalIsInput();
 
     MemoryReset();
     RemoveAllServices();
@@ -274,7 +276,7 @@ void MachinePoll() {
 }
 
 void MachineKeyboardCheck() {
-    if (!state.terminal_keys && !ScriptPlaying() && TerminalIsInput()) {
+    if (!state.terminal_keys && !ScriptPlaying() && state.stdin_is_terminal) {
         state.terminal_keys = true;
     }
     if (TerminalFeedsKeys()) {
