@@ -1,5 +1,6 @@
 #include "converter/pcx.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +19,20 @@ constexpr int kPlanesOffset = 65;
 constexpr int kBytesPerLineOffset = 66;
 constexpr uint8_t kRunMarker = 0xC0;
 constexpr uint8_t kRunLengthMask = 0x3F;
+
+// Bit 7 - k of a byte moved to bit 0 of byte k of a word: one plane's share
+// of the colours of eight pixels, leftmost pixel first.
+constexpr std::array<uint64_t, 256> kBitsToBytes = [] {
+    std::array<uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < 8; ++k) table[b] |= uint64_t{(b >> (7 - k)) & 1u} << (8 * k);
+    }
+    return table;
+}();
+
+constexpr uint8_t SignFill(uint8_t byte) {
+    return (byte & 0x80) != 0 ? 0xFF : 0x00;
+}
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -42,12 +57,13 @@ void DecodePcxLine(std::FILE* file, uint8_t* buffer) {
         if (position < kLineBufferBytes) buffer[position] = value;
         ++position;
     };
+    // One thread reads the picture, so the byte reads need not lock the stream.
     while (count < total) {
-        const int b = std::getc(file);
+        const int b = getc_unlocked(file);
         if (b == EOF) return;
         if ((b & kRunMarker) == kRunMarker) {
             const int n = b & kRunLengthMask;
-            const int v = std::getc(file);
+            const int v = getc_unlocked(file);
             if (v == EOF) return;
             for (int i = 0; i < n; ++i) store(static_cast<uint8_t>(v));
             count = static_cast<uint16_t>(count + n);
@@ -59,22 +75,23 @@ void DecodePcxLine(std::FILE* file, uint8_t* buffer) {
 }
 
 void DrawPcxLine(uint8_t* buffer, int y) {
-    uint8_t* plane0 = buffer;
-    uint8_t* plane1 = buffer + kPlaneBytes;
-    uint8_t* plane2 = buffer + 2 * kPlaneBytes;
-    uint8_t* plane3 = buffer + 3 * kPlaneBytes;
     for (int j = 0; j < kPlaneBytes; ++j) {
+        uint8_t& plane0 = buffer[j];
+        uint8_t& plane1 = buffer[kPlaneBytes + j];
+        uint8_t& plane2 = buffer[2 * kPlaneBytes + j];
+        uint8_t& plane3 = buffer[3 * kPlaneBytes + j];
+        // Byte k holds the colour of pixel x + k: bit 7 - k of each plane byte.
+        const uint64_t colours = kBitsToBytes[plane0] | kBitsToBytes[plane1] << 1 |
+                                 kBitsToBytes[plane2] << 2 | kBitsToBytes[plane3] << 3;
         const int x = 8 * j;
         for (int k = 7; k >= 0; --k) {
-            const int colour = (plane3[j] & 1) * 8 + (plane2[j] & 1) * 4 + (plane1[j] & 1) * 2 +
-                               (plane0[j] & 1);
-            // Signed shifts: the top bit is copied down, so the bytes end as 0 or 255.
-            plane0[j] = static_cast<uint8_t>(static_cast<int8_t>(plane0[j]) >> 1);
-            plane1[j] = static_cast<uint8_t>(static_cast<int8_t>(plane1[j]) >> 1);
-            plane2[j] = static_cast<uint8_t>(static_cast<int8_t>(plane2[j]) >> 1);
-            plane3[j] = static_cast<uint8_t>(static_cast<int8_t>(plane3[j]) >> 1);
-            dospc::putpixel(x + k, y, colour);
+            dospc::putpixel(x + k, y, static_cast<int>((colours >> (8 * k)) & 0x0F));
         }
+        // Eight signed shifts leave each byte as its top bit repeated.
+        plane0 = SignFill(plane0);
+        plane1 = SignFill(plane1);
+        plane2 = SignFill(plane2);
+        plane3 = SignFill(plane3);
     }
 }
 

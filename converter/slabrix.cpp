@@ -66,7 +66,7 @@ void CutTile(int left, int top) {
     dospc::putimage(550, 300, TileBuffer, dospc::COPY_PUT);
 
     PutWord(static_cast<uint16_t>(size));
-    for (unsigned i = 0; i < size; ++i) std::fputc(TileBuffer[i], Output);
+    std::fwrite(TileBuffer, 1, size, Output);
 
     dospc::setfillstyle(dospc::SOLID_FILL, kBlankColour);
     dospc::bar(left, top, left + 48, top + 62);

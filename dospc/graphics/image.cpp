@@ -3,6 +3,7 @@
 // 1 and 0, each ceil(width / 8) bytes with the leftmost pixel in bit 7, then
 // two tail bytes.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,18 +23,33 @@ unsigned SliceBytes(int width_px) {
     return (static_cast<unsigned>(width_px) + 7) / 8;
 }
 
-uint8_t Combine(uint8_t screen, uint8_t image, int op) {
-    switch (op) {
-        case XOR_PUT:
-            return screen ^ image;
-        case OR_PUT:
-            return screen | image;
-        case AND_PUT:
-            return screen & image;
-        case NOT_PUT:
-            return image ^ gfx::kColourMask;
-        default:
-            return image;
+// Bit p of a colour index moved to bit 8p, so that shifting a word left once
+// per pixel builds the four plane bytes of eight pixels side by side.
+constexpr std::array<uint32_t, 16> kPlaneSpread = [] {
+    std::array<uint32_t, 16> spread{};
+    for (uint32_t v = 0; v < 16; ++v) {
+        for (uint32_t p = 0; p < kPlanes; ++p) spread[v] |= ((v >> p) & 1u) << (8 * p);
+    }
+    return spread;
+}();
+
+// The rows of an image inside `area`, each pixel combined with the screen by `op`.
+template <typename Op>
+void PutRows(const uint8_t* in, unsigned slice_bytes, int x0, int y0, const gfx::Box& area, Op op) {
+    for (int y = area.top; y <= area.bottom; ++y) {
+        const uint8_t* row_in = in + kHeaderBytes + (y - y0) * slice_bytes * kPlanes;
+        uint8_t* pixel = &gfx::PixelAt(area.left, y);
+        for (int x = area.left; x <= area.right; ++x, ++pixel) {
+            const int i = x - x0;
+            const unsigned byte = static_cast<unsigned>(i) / 8;
+            const int shift = 7 - (i & 7);
+            const auto value =
+                static_cast<uint8_t>(((row_in[3 * slice_bytes + byte] >> shift) & 1) |
+                                     (((row_in[2 * slice_bytes + byte] >> shift) & 1) << 1) |
+                                     (((row_in[slice_bytes + byte] >> shift) & 1) << 2) |
+                                     (((row_in[byte] >> shift) & 1) << 3));
+            *pixel = op(*pixel, value);
+        }
     }
 }
 
@@ -66,12 +82,19 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
         // Pixels off the screen read as 0: only the visible run is gathered.
         const int from = std::max(0, -x0);
         const int to = std::min(width_px - 1, kScreenWidth - 1 - x0);
+        if (from > to) continue;
+        const uint8_t* pixel = &gfx::PixelAt(x0 + from, y);
+        uint32_t planes = 0;
         for (int i = from; i <= to; ++i) {
-            const uint8_t value = gfx::PixelAt(x0 + i, y);
-            const auto bit = static_cast<uint8_t>(0x80u >> (i & 7));
-            const unsigned byte = static_cast<unsigned>(i) / 8;
-            for (int plane = 0; plane < kPlanes; ++plane) {
-                if (value & (1u << plane)) row_out[(3 - plane) * slice_bytes + byte] |= bit;
+            planes = (planes << 1) | kPlaneSpread[*pixel++];
+            if ((i & 7) == 7 || i == to) {
+                planes <<= 7 - (i & 7);  // a byte cut short by the screen edge
+                const unsigned byte = static_cast<unsigned>(i) / 8;
+                for (int plane = 0; plane < kPlanes; ++plane) {
+                    row_out[(3 - plane) * slice_bytes + byte] |=
+                        static_cast<uint8_t>(planes >> (8 * plane));
+                }
+                planes = 0;
             }
         }
     }
@@ -91,19 +114,23 @@ void putimage(int left, int top, const void* bitmap, int op) {
         gfx::Box{x0, y0, x0 + width_px - 1, y0 + height_px - 1}.Intersect(state.clip);
     if (area.Empty()) return;
 
-    for (int y = area.top; y <= area.bottom; ++y) {
-        const uint8_t* row_in = in + kHeaderBytes + (y - y0) * slice_bytes * kPlanes;
-        for (int x = area.left; x <= area.right; ++x) {
-            const int i = x - x0;
-            const unsigned byte = static_cast<unsigned>(i) / 8;
-            const int shift = 7 - (i & 7);
-            uint8_t value = 0;
-            for (int plane = 0; plane < kPlanes; ++plane) {
-                value |= ((row_in[(3 - plane) * slice_bytes + byte] >> shift) & 1) << plane;
-            }
-            uint8_t& pixel = gfx::PixelAt(x, y);
-            pixel = Combine(pixel, value, op);
-        }
+    switch (op) {
+        case XOR_PUT:
+            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t s, uint8_t v) { return s ^ v; });
+            break;
+        case OR_PUT:
+            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t s, uint8_t v) { return s | v; });
+            break;
+        case AND_PUT:
+            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t s, uint8_t v) { return s & v; });
+            break;
+        case NOT_PUT:
+            PutRows(in, slice_bytes, x0, y0, area,
+                    [](uint8_t, uint8_t v) { return static_cast<uint8_t>(v ^ gfx::kColourMask); });
+            break;
+        default:
+            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t, uint8_t v) { return v; });
+            break;
     }
     gfx::ScreenChanged();
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dospc/host/private/sdl_library.h"
+
 namespace dospc {
 namespace {
 
@@ -65,7 +67,7 @@ void SquareWave::Fill(int16_t* samples, std::size_t count, unsigned frequency_hz
 std::unique_ptr<AudioOutput> AudioOutput::Open() {
     std::unique_ptr<AudioOutput> output(new AudioOutput());
     const QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return nullptr;
     }
     output->subsystem_started_ = true;
@@ -80,22 +82,22 @@ std::unique_ptr<AudioOutput> AudioOutput::Open() {
     SDL_AudioSpec obtained{};
     // The device may pick its own rate; the wave follows it.
     const SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        Sdl().OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         return nullptr;  // the destructor stops the subsystem again
     }
     output->wave_ = std::make_unique<SquareWave>(obtained.freq);
     output->device_ = device;
-    SDL_PauseAudioDevice(device, 0);
+    Sdl().PauseAudioDevice(device, 0);
     return output;
 }
 
 AudioOutput::~AudioOutput() {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+        Sdl().CloseAudioDevice(device_);
     }
     if (subsystem_started_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"
 #include "dospc/host/private/audio.h"
+#include "dospc/host/private/sdl_library.h"
 #include "dospc/host/private/keyboard.h"
 #include "dospc/host/private/picture.h"
 #include "dospc/mouse/mouse.h"
@@ -30,13 +31,13 @@ constexpr int kScreenPixelCount = kScreenWidth * kScreenHeight;
 constexpr int kDesktopMarginPx = 64;
 
 struct WindowDeleter {
-    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+    void operator()(SDL_Window* window) const { Sdl().DestroyWindow(window); }
 };
 struct RendererDeleter {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+    void operator()(SDL_Renderer* renderer) const { Sdl().DestroyRenderer(renderer); }
 };
 struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    void operator()(SDL_Texture* texture) const { Sdl().DestroyTexture(texture); }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
@@ -45,11 +46,11 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 // SDL's video subsystem, started for as long as the window lives.
 class VideoSubsystem {
    public:
-    VideoSubsystem() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoSubsystem() : started_(Sdl().InitSubSystem(SDL_INIT_VIDEO) == 0) {}
     ~VideoSubsystem() {
         if (started_) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_Quit();
+            Sdl().QuitSubSystem(SDL_INIT_VIDEO);
+            Sdl().Quit();
         }
     }
     VideoSubsystem(const VideoSubsystem&) = delete;
@@ -111,7 +112,7 @@ bool DisplayAvailable() {
 // The largest whole multiple of the picture that fits the desktop.
 int InitialScale() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (Sdl().GetDisplayUsableBounds(0, &usable) != 0) {
         return 1;
     }
     const int scale =
@@ -148,17 +149,17 @@ void Present(Window& w, uint64_t now_us) {
         palette[static_cast<std::size_t>(i)] = ArgbForLevels(ShownColour(i));
     }
     IndicesToArgb(w.composed.data(), palette, w.argb.data());
-    SDL_UpdateTexture(w.texture.get(), nullptr, w.argb.data(), kScreenWidth * 4);
+    Sdl().UpdateTexture(w.texture.get(), nullptr, w.argb.data(), kScreenWidth * 4);
 
     int drawable_width_px = 0;
     int drawable_height_px = 0;
-    SDL_GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
+    Sdl().GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
     const PictureRect rect = FitPicture(drawable_width_px, drawable_height_px);
     const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    SDL_SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer.get());
-    SDL_RenderCopy(w.renderer.get(), w.texture.get(), nullptr, &target);
-    SDL_RenderPresent(w.renderer.get());
+    Sdl().SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
+    Sdl().RenderClear(w.renderer.get());
+    Sdl().RenderCopy(w.renderer.get(), w.texture.get(), nullptr, &target);
+    Sdl().RenderPresent(w.renderer.get());
 
     w.shown = frame;
     w.pacer.Presented(now_us);
@@ -167,10 +168,10 @@ void Present(Window& w, uint64_t now_us) {
 PicturePoint PointerOnPicture(const Window& w, int x, int y) {
     int window_width = 0;
     int window_height = 0;
-    SDL_GetWindowSize(w.window.get(), &window_width, &window_height);
+    Sdl().GetWindowSize(w.window.get(), &window_width, &window_height);
     int drawable_width_px = 0;
     int drawable_height_px = 0;
-    SDL_GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
+    Sdl().GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
     return WindowToPicture(window_width, window_height, drawable_width_px, drawable_height_px, x,
                            y);
 }
@@ -190,14 +191,14 @@ void SetButton(Window& w, int button, bool down) {
 
 void ReleaseEverything(Window& w) {
     w.keys.Reset();
-    SDL_ResetKeyboard();
+    Sdl().ResetKeyboard();
     SetButton(w, 0, false);
     SetButton(w, 1, false);
 }
 
 void ToggleFullScreen(Window& w) {
-    const bool full = (SDL_GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = (Sdl().GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    Sdl().SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     w.shown.valid = false;
 }
 
@@ -270,7 +271,7 @@ void HandleEvent(Window& w, const SDL_Event& event) {
 void UpdateHostPointer(Window& w) {
     const bool hide = w.pointer_in_window && w.pointer_over_picture && MousePointerShown();
     if (hide != w.host_pointer_hidden) {
-        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+        Sdl().ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         w.host_pointer_hidden = hide;
     }
 }
@@ -288,15 +289,15 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
     if (idle) {
         const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), kIdleWaitLimitMs);
         if (wait_ms > 0) {
-            const uint64_t before_ms = SDL_GetTicks64();
-            const bool got = SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
-            now_us += (SDL_GetTicks64() - before_ms) * 1000;
+            const uint64_t before_ms = Sdl().GetTicks64();
+            const bool got = Sdl().WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
+            now_us += (Sdl().GetTicks64() - before_ms) * 1000;
             if (got) {
                 HandleEvent(w, event);
             }
         }
     }
-    while (SDL_PollEvent(&event) != 0) {
+    while (Sdl().PollEvent(&event) != 0) {
         HandleEvent(w, event);
     }
     w.keys.Flush(&w.typed);
@@ -308,18 +309,18 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
 
 bool HostOpenWindow(const char* title, bool mute) {
     if (host.window) {
-        SDL_SetWindowTitle(host.window->window.get(), title);
+        Sdl().SetWindowTitle(host.window->window.get(), title);
         return true;
     }
     host.close_requested = false;
-    if (!DisplayAvailable()) {
+    if (!DisplayAvailable() || !LoadSdlLibrary()) {
         return false;
     }
     // Ctrl-C belongs to the machine, not to SDL's quit event.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    Sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    Sdl().SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
     Window& w = host.window.emplace();
     if (!w.video.Started()) {
@@ -327,17 +328,17 @@ bool HostOpenWindow(const char* title, bool mute) {
         return false;
     }
     const int scale = InitialScale();
-    w.window.reset(SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    w.window.reset(Sdl().CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreenWidth * scale, kScreenHeight * scale,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (w.window) {
-        w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
+        w.renderer.reset(Sdl().CreateRenderer(w.window.get(), -1, 0));
         if (!w.renderer) {
-            w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, SDL_RENDERER_SOFTWARE));
+            w.renderer.reset(Sdl().CreateRenderer(w.window.get(), -1, SDL_RENDERER_SOFTWARE));
         }
     }
     if (w.renderer) {
-        w.texture.reset(SDL_CreateTexture(w.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+        w.texture.reset(Sdl().CreateTexture(w.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                           kScreenHeight));
     }
@@ -345,15 +346,15 @@ bool HostOpenWindow(const char* title, bool mute) {
         host.window.reset();
         return false;
     }
-    SDL_SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
-    SDL_SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
+    Sdl().SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
+    Sdl().SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
     // A viewer sits idle for long stretches; the screen saver may run.
-    SDL_EnableScreenSaver();
-    SDL_StartTextInput();
+    Sdl().EnableScreenSaver();
+    Sdl().StartTextInput();
     // Black until the program's first poll shows the screen.
-    SDL_SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer.get());
-    SDL_RenderPresent(w.renderer.get());
+    Sdl().SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
+    Sdl().RenderClear(w.renderer.get());
+    Sdl().RenderPresent(w.renderer.get());
     if (!mute) {
         w.audio = AudioOutput::Open();
     }
@@ -366,7 +367,7 @@ bool HostWindowOpen() {
 
 void HostCloseWindow() {
     if (host.window) {
-        SDL_StopTextInput();
+        Sdl().StopTextInput();
         host.window.reset();
     }
 }

@@ -1,5 +1,7 @@
 #include "dospc/memory/memory.h"
 
+#include <sys/mman.h>
+
 #include <array>
 
 namespace dospc {
@@ -8,7 +10,8 @@ namespace {
 // The vector table holds, per vector, the offset word then the segment word.
 constexpr uint16_t kVectorBytes = 4;
 
-std::array<uint8_t, kMemoryBytes> memory{};
+constexpr size_t kPageBytes = 4096;
+alignas(kPageBytes) std::array<uint8_t, kMemoryBytes> memory{};
 
 }  // namespace
 
@@ -53,7 +56,9 @@ void setvect(uint8_t vector, FarAddress address) {
 }
 
 void MemoryReset() {
-    memory.fill(0);
+    // Handing the pages back makes them read as zero again without touching
+    // all 1 MiB, which would cost a program's start a page fault per page.
+    if (madvise(memory.data(), memory.size(), MADV_DONTNEED) != 0) memory.fill(0);
 }
 
 }  // namespace dospc

@@ -1,0 +1,53 @@
+// The SDL2 functions the backend calls, looked up in libSDL2 when the first
+// window opens. A headless run never loads SDL or the many libraries it pulls
+// in, so a converter run in a script starts as fast as a plain program.
+#pragma once
+
+#include <SDL.h>
+
+namespace dospc {
+
+struct SdlLibrary {
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&::SDL_CreateRenderer) CreateRenderer = nullptr;
+    decltype(&::SDL_CreateTexture) CreateTexture = nullptr;
+    decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
+    decltype(&::SDL_DestroyRenderer) DestroyRenderer = nullptr;
+    decltype(&::SDL_DestroyTexture) DestroyTexture = nullptr;
+    decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
+    decltype(&::SDL_EnableScreenSaver) EnableScreenSaver = nullptr;
+    decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
+    decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize = nullptr;
+    decltype(&::SDL_GetTicks64) GetTicks64 = nullptr;
+    decltype(&::SDL_GetWindowFlags) GetWindowFlags = nullptr;
+    decltype(&::SDL_GetWindowSize) GetWindowSize = nullptr;
+    decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+    decltype(&::SDL_PollEvent) PollEvent = nullptr;
+    decltype(&::SDL_Quit) Quit = nullptr;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+    decltype(&::SDL_RenderClear) RenderClear = nullptr;
+    decltype(&::SDL_RenderCopy) RenderCopy = nullptr;
+    decltype(&::SDL_RenderPresent) RenderPresent = nullptr;
+    decltype(&::SDL_ResetKeyboard) ResetKeyboard = nullptr;
+    decltype(&::SDL_SetHint) SetHint = nullptr;
+    decltype(&::SDL_SetRenderDrawColor) SetRenderDrawColor = nullptr;
+    decltype(&::SDL_SetTextureScaleMode) SetTextureScaleMode = nullptr;
+    decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen = nullptr;
+    decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize = nullptr;
+    decltype(&::SDL_SetWindowTitle) SetWindowTitle = nullptr;
+    decltype(&::SDL_ShowCursor) ShowCursor = nullptr;
+    decltype(&::SDL_StartTextInput) StartTextInput = nullptr;
+    decltype(&::SDL_StopTextInput) StopTextInput = nullptr;
+    decltype(&::SDL_UpdateTexture) UpdateTexture = nullptr;
+    decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
+};
+
+// Loads libSDL2 on the first call; false when it or one of its functions is
+// missing (the run then stays headless).
+bool LoadSdlLibrary();
+// The functions; only valid after LoadSdlLibrary returned true.
+const SdlLibrary& Sdl();
+
+}  // namespace dospc

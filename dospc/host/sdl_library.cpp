@@ -1,0 +1,70 @@
+#include "dospc/host/private/sdl_library.h"
+
+#include <dlfcn.h>
+
+namespace dospc {
+namespace {
+
+constexpr const char* kSdlSoname = "libSDL2-2.0.so.0";
+
+SdlLibrary library;
+enum class LoadState { kNotTried, kLoaded, kMissing };
+LoadState state = LoadState::kNotTried;
+
+template <typename Function>
+bool Bind(void* handle, const char* name, Function* slot) {
+    *slot = reinterpret_cast<Function>(dlsym(handle, name));
+    return *slot != nullptr;
+}
+
+bool BindAll(void* handle) {
+    SdlLibrary& l = library;
+    return Bind(handle, "SDL_CloseAudioDevice", &l.CloseAudioDevice) &&
+           Bind(handle, "SDL_CreateRenderer", &l.CreateRenderer) &&
+           Bind(handle, "SDL_CreateTexture", &l.CreateTexture) &&
+           Bind(handle, "SDL_CreateWindow", &l.CreateWindow) &&
+           Bind(handle, "SDL_DestroyRenderer", &l.DestroyRenderer) &&
+           Bind(handle, "SDL_DestroyTexture", &l.DestroyTexture) &&
+           Bind(handle, "SDL_DestroyWindow", &l.DestroyWindow) &&
+           Bind(handle, "SDL_EnableScreenSaver", &l.EnableScreenSaver) &&
+           Bind(handle, "SDL_GetDisplayUsableBounds", &l.GetDisplayUsableBounds) &&
+           Bind(handle, "SDL_GetRendererOutputSize", &l.GetRendererOutputSize) &&
+           Bind(handle, "SDL_GetTicks64", &l.GetTicks64) &&
+           Bind(handle, "SDL_GetWindowFlags", &l.GetWindowFlags) &&
+           Bind(handle, "SDL_GetWindowSize", &l.GetWindowSize) &&
+           Bind(handle, "SDL_InitSubSystem", &l.InitSubSystem) &&
+           Bind(handle, "SDL_OpenAudioDevice", &l.OpenAudioDevice) &&
+           Bind(handle, "SDL_PauseAudioDevice", &l.PauseAudioDevice) &&
+           Bind(handle, "SDL_PollEvent", &l.PollEvent) && Bind(handle, "SDL_Quit", &l.Quit) &&
+           Bind(handle, "SDL_QuitSubSystem", &l.QuitSubSystem) &&
+           Bind(handle, "SDL_RenderClear", &l.RenderClear) &&
+           Bind(handle, "SDL_RenderCopy", &l.RenderCopy) &&
+           Bind(handle, "SDL_RenderPresent", &l.RenderPresent) &&
+           Bind(handle, "SDL_ResetKeyboard", &l.ResetKeyboard) &&
+           Bind(handle, "SDL_SetHint", &l.SetHint) &&
+           Bind(handle, "SDL_SetRenderDrawColor", &l.SetRenderDrawColor) &&
+           Bind(handle, "SDL_SetTextureScaleMode", &l.SetTextureScaleMode) &&
+           Bind(handle, "SDL_SetWindowFullscreen", &l.SetWindowFullscreen) &&
+           Bind(handle, "SDL_SetWindowMinimumSize", &l.SetWindowMinimumSize) &&
+           Bind(handle, "SDL_SetWindowTitle", &l.SetWindowTitle) &&
+           Bind(handle, "SDL_ShowCursor", &l.ShowCursor) &&
+           Bind(handle, "SDL_StartTextInput", &l.StartTextInput) &&
+           Bind(handle, "SDL_StopTextInput", &l.StopTextInput) &&
+           Bind(handle, "SDL_UpdateTexture", &l.UpdateTexture) &&
+           Bind(handle, "SDL_WaitEventTimeout", &l.WaitEventTimeout);
+}
+
+}  // namespace
+
+bool LoadSdlLibrary() {
+    if (state == LoadState::kNotTried) {
+        // Kept loaded for the rest of the run: a later window reuses it.
+        void* handle = dlopen(kSdlSoname, RTLD_NOW | RTLD_LOCAL);
+        state = handle != nullptr && BindAll(handle) ? LoadState::kLoaded : LoadState::kMissing;
+    }
+    return state == LoadState::kLoaded;
+}
+
+const SdlLibrary& Sdl() { return library; }
+
+}  // namespace dospc
