@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "dospc/graphics/painter.h"
 
@@ -23,32 +24,46 @@ unsigned SliceBytes(int width_px) {
     return (static_cast<unsigned>(width_px) + 7) / 8;
 }
 
-// Bit p of a colour index moved to bit 8p, so that shifting a word left once
-// per pixel builds the four plane bytes of eight pixels side by side.
-constexpr std::array<uint32_t, 16> kPlaneSpread = [] {
-    std::array<uint32_t, 16> spread{};
-    for (uint32_t v = 0; v < 16; ++v) {
-        for (uint32_t p = 0; p < kPlanes; ++p) spread[v] |= ((v >> p) & 1u) << (8 * p);
+// Bit 7 - k of a plane byte moved to bit 0 of byte k: that plane's share of
+// the colours of eight pixels, leftmost pixel in the lowest byte.
+constexpr std::array<uint64_t, 256> kBitsToBytes = [] {
+    std::array<uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned k = 0; k < 8; ++k) table[b] |= uint64_t{(b >> (7 - k)) & 1u} << (8 * k);
     }
-    return spread;
+    return table;
 }();
+
+// The colours of the eight pixels of byte column `byte` of an image row.
+uint64_t ByteColumnColours(const uint8_t* row_in, unsigned slice_bytes, unsigned byte) {
+    return kBitsToBytes[row_in[3 * slice_bytes + byte]] |
+           kBitsToBytes[row_in[2 * slice_bytes + byte]] << 1 |
+           kBitsToBytes[row_in[slice_bytes + byte]] << 2 | kBitsToBytes[row_in[byte]] << 3;
+}
+
+// Plane `plane` of eight pixels (leftmost in the lowest byte), leftmost pixel in bit 7.
+uint8_t PlaneByte(uint64_t pixels, int plane) {
+    constexpr uint64_t kLowBits = 0x0101010101010101ULL;
+    constexpr uint64_t kGather = 0x8040201008040201ULL;  // byte k's bit 0 to bit 63 - k
+    return static_cast<uint8_t>((((pixels >> plane) & kLowBits) * kGather) >> 56);
+}
 
 // The rows of an image inside `area`, each pixel combined with the screen by `op`.
 template <typename Op>
 void PutRows(const uint8_t* in, unsigned slice_bytes, int x0, int y0, const gfx::Box& area, Op op) {
+    const unsigned first_byte = static_cast<unsigned>(area.left - x0) / 8;
+    const unsigned last_byte = static_cast<unsigned>(area.right - x0) / 8;
     for (int y = area.top; y <= area.bottom; ++y) {
         const uint8_t* row_in = in + kHeaderBytes + (y - y0) * slice_bytes * kPlanes;
-        uint8_t* pixel = &gfx::PixelAt(area.left, y);
-        for (int x = area.left; x <= area.right; ++x, ++pixel) {
-            const int i = x - x0;
-            const unsigned byte = static_cast<unsigned>(i) / 8;
-            const int shift = 7 - (i & 7);
-            const auto value =
-                static_cast<uint8_t>(((row_in[3 * slice_bytes + byte] >> shift) & 1) |
-                                     (((row_in[2 * slice_bytes + byte] >> shift) & 1) << 1) |
-                                     (((row_in[slice_bytes + byte] >> shift) & 1) << 2) |
-                                     (((row_in[byte] >> shift) & 1) << 3));
-            *pixel = op(*pixel, value);
+        for (unsigned byte = first_byte; byte <= last_byte; ++byte) {
+            const uint64_t colours = ByteColumnColours(row_in, slice_bytes, byte);
+            const int column_x = x0 + static_cast<int>(8 * byte);
+            const int from = std::max(column_x, area.left);
+            const int to = std::min(column_x + 7, area.right);
+            uint8_t* pixel = &gfx::PixelAt(from, y);
+            for (int x = from; x <= to; ++x, ++pixel) {
+                *pixel = op(*pixel, static_cast<uint8_t>(colours >> (8 * (x - column_x))));
+            }
         }
     }
 }
@@ -83,18 +98,21 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
         const int from = std::max(0, -x0);
         const int to = std::min(width_px - 1, kScreenWidth - 1 - x0);
         if (from > to) continue;
-        const uint8_t* pixel = &gfx::PixelAt(x0 + from, y);
-        uint32_t planes = 0;
-        for (int i = from; i <= to; ++i) {
-            planes = (planes << 1) | kPlaneSpread[*pixel++];
-            if ((i & 7) == 7 || i == to) {
-                planes <<= 7 - (i & 7);  // a byte cut short by the screen edge
-                const unsigned byte = static_cast<unsigned>(i) / 8;
-                for (int plane = 0; plane < kPlanes; ++plane) {
-                    row_out[(3 - plane) * slice_bytes + byte] |=
-                        static_cast<uint8_t>(planes >> (8 * plane));
+        for (unsigned byte = static_cast<unsigned>(from) / 8; byte <= static_cast<unsigned>(to) / 8;
+             ++byte) {
+            // Gather the column's eight pixels; those off the screen stay 0.
+            const int first = std::max(from, static_cast<int>(8 * byte));
+            const int last = std::min(to, static_cast<int>(8 * byte) + 7);
+            uint64_t pixels = 0;
+            if (last - first == 7) {
+                std::memcpy(&pixels, &gfx::PixelAt(x0 + first, y), sizeof pixels);
+            } else {
+                for (int i = first; i <= last; ++i) {
+                    pixels |= uint64_t{gfx::PixelAt(x0 + i, y)} << (8 * (i - 8 * static_cast<int>(byte)));
                 }
-                planes = 0;
+            }
+            for (int plane = 0; plane < kPlanes; ++plane) {
+                row_out[(3 - plane) * slice_bytes + byte] = PlaneByte(pixels, plane);
             }
         }
     }
@@ -116,20 +134,24 @@ void putimage(int left, int top, const void* bitmap, int op) {
 
     switch (op) {
         case XOR_PUT:
-            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t s, uint8_t v) { return s ^ v; });
+            PutRows(in, slice_bytes, x0, y0, area,
+                    [](uint8_t s, uint8_t v) { return static_cast<uint8_t>(s ^ (v & 0x0F)); });
             break;
         case OR_PUT:
-            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t s, uint8_t v) { return s | v; });
+            PutRows(in, slice_bytes, x0, y0, area,
+                    [](uint8_t s, uint8_t v) { return static_cast<uint8_t>(s | (v & 0x0F)); });
             break;
         case AND_PUT:
-            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t s, uint8_t v) { return s & v; });
+            PutRows(in, slice_bytes, x0, y0, area,
+                    [](uint8_t s, uint8_t v) { return static_cast<uint8_t>(s & v); });
             break;
         case NOT_PUT:
             PutRows(in, slice_bytes, x0, y0, area,
-                    [](uint8_t, uint8_t v) { return static_cast<uint8_t>(v ^ gfx::kColourMask); });
+                    [](uint8_t, uint8_t v) { return static_cast<uint8_t>(~v & gfx::kColourMask); });
             break;
         default:
-            PutRows(in, slice_bytes, x0, y0, area, [](uint8_t, uint8_t v) { return v; });
+            PutRows(in, slice_bytes, x0, y0, area,
+                    [](uint8_t, uint8_t v) { return static_cast<uint8_t>(v & 0x0F); });
             break;
     }
     gfx::ScreenChanged();

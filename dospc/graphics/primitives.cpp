@@ -93,9 +93,22 @@ void ForEachLinePixel(int x1, int y1, int x2, int y2, const Box& clip, Sink&& si
 
     const int64_t first = std::max<int64_t>(0, sa > 0 ? clip_a_lo - a1 : a1 - clip_a_hi);
     const int64_t last = std::min<int64_t>(da, sa > 0 ? clip_a_hi - a1 : a1 - clip_a_lo);
+    if (first > last) return;
+    // The minor offset at a step is round(step * db / da), kept as a quotient
+    // and remainder of (2 * step * db + da) / (2 * da) and stepped without
+    // dividing: db <= da, so it grows by at most one per step.
+    const int64_t denominator = 2 * da;
+    const int64_t numerator = 2 * first * db + da;
+    int64_t quotient = da == 0 ? 0 : numerator / denominator;
+    int64_t remainder = da == 0 ? 0 : numerator % denominator;
     for (int64_t step = first; step <= last; ++step) {
         const int64_t a = a1 + sa * step;
-        const int64_t b = b1 + (da == 0 ? 0 : sb * ((2 * step * db + da) / (2 * da)));
+        const int64_t b = b1 + sb * quotient;
+        remainder += 2 * db;
+        if (remainder >= denominator && da != 0) {
+            remainder -= denominator;
+            ++quotient;
+        }
         if (b < clip_b_lo || b > clip_b_hi) continue;
         if (x_major) {
             sink(static_cast<int>(a), static_cast<int>(b));
