@@ -48,8 +48,13 @@ constexpr std::array<Rgb6, kColourRegisters> DefaultColourRegisters() {
     return registers;
 }
 
+using ScreenMemory = std::array<uint8_t, kScreenWidth * kScreenHeight>;
+// Zero-initialised storage of its own, so that it costs a program's start
+// nothing until it is drawn on (the rest of the state has non-zero defaults).
+extern ScreenMemory screen_memory;
+
 struct GraphicsState {
-    std::array<uint8_t, kScreenWidth * kScreenHeight> pixels{};
+    ScreenMemory& pixels = screen_memory;
     uint64_t generation = 0;
 
     // Palette: colour index -> colour register -> 6-bit levels.

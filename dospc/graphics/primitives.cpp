@@ -99,8 +99,10 @@ void ForEachLinePixel(int x1, int y1, int x2, int y2, const Box& clip, Sink&& si
     // dividing: db <= da, so it grows by at most one per step.
     const int64_t denominator = 2 * da;
     const int64_t numerator = 2 * first * db + da;
-    int64_t quotient = da == 0 ? 0 : numerator / denominator;
-    int64_t remainder = da == 0 ? 0 : numerator % denominator;
+    // An unclipped line starts at step 0, where the quotient is 0 and the
+    // remainder da: no division at all for the short strokes of text.
+    int64_t quotient = first == 0 || da == 0 ? 0 : numerator / denominator;
+    int64_t remainder = first == 0 || da == 0 ? numerator : numerator % denominator;
     for (int64_t step = first; step <= last; ++step) {
         const int64_t a = a1 + sa * step;
         const int64_t b = b1 + sb * quotient;
@@ -169,12 +171,48 @@ void FillSpan(int left, int right, int y) {
     for (int x = left; x <= right; ++x) PixelAt(x, y) = PatternPixel(x, y);
 }
 
+// A line wholly inside the clip box: the same pixels as ForEachLinePixel,
+// walked on a pointer. Stroked text is thousands of such short lines.
+template <typename Write>
+void StrokeInsideLine(int x1, int y1, int x2, int y2, Write write) {
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const bool x_major = std::abs(dx) >= std::abs(dy);
+    const int da = std::abs(x_major ? dx : dy);
+    const int db = std::abs(x_major ? dy : dx);
+    const int row = kScreenWidth;
+    const int step_a = x_major ? (dx < 0 ? -1 : 1) : (dy < 0 ? -row : row);
+    const int step_b = x_major ? (dy < 0 ? -row : row) : (dx < 0 ? -1 : 1);
+    uint8_t* pixel = &PixelAt(x1, y1);
+    // Minor offset round(step * db / da) as quotient and remainder of
+    // (2 * step * db + da) / (2 * da); it grows by at most one per step.
+    int remainder = da;
+    for (int step = 0; step <= da; ++step) {
+        write(*pixel);
+        pixel += step_a;
+        remainder += 2 * db;
+        if (remainder >= 2 * da && da != 0) {
+            remainder -= 2 * da;
+            pixel += step_b;
+        }
+    }
+}
+
 // A line in absolute coordinates, in the current colour and write mode.
 void StrokeLine(int x1, int y1, int x2, int y2) {
     const auto colour = static_cast<uint8_t>(state.colour);
     const int write_mode = state.write_mode;
-    ForEachLinePixel(x1, y1, x2, y2, state.clip,
-                     [colour, write_mode](int x, int y) { WritePixel(x, y, colour, write_mode); });
+    if (state.clip.Contains(x1, y1) && state.clip.Contains(x2, y2)) {
+        if (write_mode == XOR_PUT) {
+            StrokeInsideLine(x1, y1, x2, y2, [colour](uint8_t& p) { p ^= colour; });
+        } else {
+            StrokeInsideLine(x1, y1, x2, y2, [colour](uint8_t& p) { p = colour; });
+        }
+    } else {
+        ForEachLinePixel(x1, y1, x2, y2, state.clip, [colour, write_mode](int x, int y) {
+            WritePixel(x, y, colour, write_mode);
+        });
+    }
     ScreenChanged();
 }
 

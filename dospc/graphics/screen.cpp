@@ -8,6 +8,7 @@ namespace dospc {
 
 namespace gfx {
 
+ScreenMemory screen_memory{};
 GraphicsState state;
 
 void ResetDrawingState() {
