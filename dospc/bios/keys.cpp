@@ -128,6 +128,12 @@ KeyStroke TranslateWithCtrl(uint8_t scan, uint8_t character) {
     if (IsCursorKey(scan)) {
         return Extended(CtrlCursorScan(scan));
     }
+    // The layout's letter decides the control code (Ctrl+Z on a German
+    // keyboard is the key that types z); the US letter of the key otherwise.
+    if (std::isalpha(character) != 0 && character < 0x80) {
+        return KeyStroke{.character = static_cast<uint8_t>(std::toupper(character) - 'A' + 1),
+                         .scan = scan};
+    }
     if (IsLetterKey(scan)) {
         const char letter = LayoutEntry(scan)->shifted;
         return KeyStroke{.character = static_cast<uint8_t>(letter - 'A' + 1), .scan = scan};
@@ -167,7 +173,10 @@ KeyStroke TranslatePlain(uint8_t scan, uint8_t character, bool shift) {
     if (IsFunctionKey(scan)) {
         return Extended(shift ? static_cast<uint8_t>(kShiftF1 + (scan - scancode::kF1)) : scan);
     }
-    if (IsCursorKey(scan)) {
+    // A keypad key that typed a digit or a decimal point (Num Lock on) keeps it.
+    const bool keypad_typed = (character >= '0' && character <= '9') || character == '.' ||
+                              character == ',';
+    if (IsCursorKey(scan) && !keypad_typed) {
         return Extended(scan);
     }
     switch (scan) {

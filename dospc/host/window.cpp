@@ -68,6 +68,7 @@ struct ShownFrame {
     bool pointer_shown = false;
     int pointer_x = 0;
     int pointer_y = 0;
+    uint64_t pointer_shape = 0;
 };
 
 // Members are destroyed in reverse order: audio and texture first, the
@@ -130,7 +131,8 @@ bool ScreenChanged(const Window& w) {
         return true;
     }
     return pointer_shown &&
-           (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y);
+           (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y ||
+            MousePointerShapeGeneration() != shown.pointer_shape);
 }
 
 void Present(Window& w, uint64_t now_us) {
@@ -138,7 +140,8 @@ void Present(Window& w, uint64_t now_us) {
                      .generation = ScreenGeneration(),
                      .pointer_shown = MousePointerShown(),
                      .pointer_x = MouseDriverX(),
-                     .pointer_y = MouseDriverY()};
+                     .pointer_y = MouseDriverY(),
+                     .pointer_shape = MousePointerShapeGeneration()};
     const uint8_t* screen = ScreenPixels();
     std::copy(screen, screen + kScreenPixelCount, w.composed.begin());
     if (frame.pointer_shown) {
@@ -384,7 +387,7 @@ void HostPump(uint64_t now_us, bool idle) {
         w.last_event_poll_us = now_us;
     }
     if (w.audio) {
-        w.audio->SetFrequency(SpeakerFrequency());
+        w.audio->SetFrequency(SpeakerFrequencyAt(now_us));
     }
     UpdateHostPointer(w);
     if (w.pacer.Due(now_us) && ScreenChanged(w)) {

@@ -10,6 +10,8 @@ struct SpeakerState {
     // Index in `tones` of the tone now sounding.
     std::size_t sounding = 0;
     std::vector<Tone> tones;
+    // The latest machine beep, played while no program tone sounds.
+    Tone beep;
 };
 
 SpeakerState state;
@@ -39,8 +41,15 @@ void SpeakerOff(uint64_t now_us) {
 }
 
 void SpeakerBeep(unsigned frequency_hz, uint64_t now_us, uint64_t length_us) {
-    state.tones.push_back(
-        Tone{.frequency_hz = frequency_hz, .start_us = now_us, .length_us = length_us});
+    state.beep = Tone{.frequency_hz = frequency_hz, .start_us = now_us, .length_us = length_us};
+    state.tones.push_back(state.beep);
+}
+
+unsigned SpeakerFrequencyAt(uint64_t now_us) {
+    if (state.frequency_hz != 0) return state.frequency_hz;
+    const Tone& beep = state.beep;
+    const bool beeping = now_us >= beep.start_us && now_us - beep.start_us < beep.length_us;
+    return beeping ? beep.frequency_hz : 0;
 }
 
 unsigned SpeakerFrequency() {

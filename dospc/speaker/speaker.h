@@ -18,8 +18,11 @@ void SpeakerOff(uint64_t now_us);
 // A tone of known length that the machine itself makes (the keyboard's beep
 // on a full buffer); it leaves the program's own tone alone.
 void SpeakerBeep(unsigned frequency_hz, uint64_t now_us, uint64_t length_us);
-// Frequency now sounding, 0 when silent.
+// Frequency of the program's tone now sounding, 0 when silent.
 unsigned SpeakerFrequency();
+// What the speaker plays at `now_us`: the program's tone, else a machine
+// beep that covers that moment, else 0.
+unsigned SpeakerFrequencyAt(uint64_t now_us);
 const std::vector<Tone>& RecordedTones();
 void ClearRecordedTones();
 // Silence and no recorded tones (power-on).

@@ -85,6 +85,9 @@ TEST_F(BiosTest, FullBufferDropsTheKeyAndBeeps) {
     EXPECT_EQ(beep.start_us, 5000u);
     EXPECT_GT(beep.length_us, 0u);
     EXPECT_EQ(SpeakerFrequency(), 0u) << "the beep is not left sounding";
+    // The beep is heard for its length only, and a program's own tone wins over it.
+    EXPECT_EQ(SpeakerFrequencyAt(5000), beep.frequency_hz);
+    EXPECT_EQ(SpeakerFrequencyAt(5000 + beep.length_us), 0u);
 
     std::string read;
     KeyStroke key;
@@ -99,6 +102,10 @@ TEST_F(BiosTest, FullBufferDropsTheKeyAndBeeps) {
     EXPECT_TRUE(BiosKeyAvailable());
     BiosKeyFlush();
     EXPECT_FALSE(BiosKeyAvailable());
+
+    SpeakerOn(440, 5001);
+    EXPECT_EQ(SpeakerFrequencyAt(5002), 440u) << "the program's tone wins over the beep";
+    SpeakerOff(5003);
 }
 
 TEST(Speaker, RecordsEachToneWithItsEmulatedTimes) {

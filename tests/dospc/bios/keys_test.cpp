@@ -52,18 +52,31 @@ TEST(KeyStrokeForName, RejectsUnknownNames) {
     }
 }
 
-TEST(TranslateKey, HostCharacterPassesThroughForPlainKeys) {
-    // A non-US layout types 'z' on the Y key: the character wins, the scan stays.
-    const KeyStroke y_key = TranslateKey(0x15, 'z', 0);
-    EXPECT_EQ(y_key.character, 'z');
-    EXPECT_EQ(y_key.scan, 0x15);
-    // Without a character from the host the US layout fills it in.
-    const KeyStroke q_key = TranslateKey(0x10, 0, kModShift);
-    EXPECT_EQ(q_key.character, 'Q');
-    // Extended keys never carry a character, whatever the host typed.
-    const KeyStroke del = TranslateKey(scancode::kDel, 0x7F, 0);
-    EXPECT_EQ(del.character, 0);
-    EXPECT_EQ(del.scan, scancode::kDel);
+TEST(TranslateKey, HostCharacterAndModifiers) {
+    struct Case {
+        const char* name;
+        uint8_t scan, character, mods;
+        KeyStroke expected;
+    };
+    const Case cases[] = {
+        // A non-US layout types 'z' on the Y key: the character wins, the scan stays.
+        {"layout character on a plain key", 0x15, 'z', 0, {'z', 0x15}},
+        {"US layout fills in a missing character", 0x10, 0, kModShift, {'Q', 0x10}},
+        {"grey Del never carries a character", scancode::kDel, 0x7F, 0, {0, scancode::kDel}},
+        {"keypad 7 with Num Lock types the digit", scancode::kHome, '7', 0, {'7', scancode::kHome}},
+        {"keypad point with Num Lock", scancode::kDel, '.', 0, {'.', scancode::kDel}},
+        {"keypad 7 without Num Lock is Home", scancode::kHome, 0, 0, {0, scancode::kHome}},
+        {"Ctrl with the layout's letter", 0x15, 'z', kModCtrl, {26, 0x15}},
+        {"Ctrl with the US letter when none typed", 0x15, 0, kModCtrl, {25, 0x15}},
+        {"Ctrl+Enter", scancode::kEnter, 13, kModCtrl, {10, scancode::kEnter}},
+        {"Alt+O", 0x18, 'o', kModAlt, {0, 0x18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyStroke key = TranslateKey(c.scan, c.character, c.mods);
+        EXPECT_EQ(key.character, c.expected.character);
+        EXPECT_EQ(key.scan, c.expected.scan);
+    }
 }
 
 TEST(ScanCodeForChar, FindsTheKeyOfEachCharacter) {
