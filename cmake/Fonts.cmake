@@ -40,6 +40,7 @@ endforeach()
 # The generator runs on the build machine.
 add_executable(fontgen ${PROJECT_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
 target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
+target_include_directories(fontgen PRIVATE ${PROJECT_SOURCE_DIR})
 
 set(fontdata_cpp ${CMAKE_BINARY_DIR}/generated/dospc/fontdata.cpp)
 add_custom_command(
@@ -47,6 +48,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/dospc
   COMMAND fontgen --output ${fontdata_cpp} ${fontgen_args}
   DEPENDS fontgen ${fontgen_inputs} ${PROJECT_SOURCE_DIR}/dospc/graphics/fontdata.h
+          ${PROJECT_SOURCE_DIR}/dospc/bios/cp437.h
   COMMENT "Generating the font tables"
   VERBATIM)
 
