@@ -48,7 +48,6 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/dospc
   COMMAND fontgen --output ${fontdata_cpp} ${fontgen_args}
   DEPENDS fontgen ${fontgen_inputs} ${PROJECT_SOURCE_DIR}/dospc/graphics/fontdata.h
-          ${PROJECT_SOURCE_DIR}/dospc/bios/cp437.h
   COMMENT "Generating the font tables"
   VERBATIM)
 

@@ -1,11 +1,11 @@
 #include "converter/pcx.h"
 
-#include <array>
 #include <cstring>
 #include <memory>
 
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
+#include "dospc/graphics/planar.h"
 
 namespace slabrix {
 
@@ -19,16 +19,6 @@ constexpr int kPlanesOffset = 65;
 constexpr int kBytesPerLineOffset = 66;
 constexpr uint8_t kRunMarker = 0xC0;
 constexpr uint8_t kRunLengthMask = 0x3F;
-
-// Bit 7 - k of a byte moved to bit 0 of byte k of a word: one plane's share
-// of the colours of eight pixels, leftmost pixel first.
-constexpr std::array<uint64_t, 256> kBitsToBytes = [] {
-    std::array<uint64_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        for (unsigned k = 0; k < 8; ++k) table[b] |= uint64_t{(b >> (7 - k)) & 1u} << (8 * k);
-    }
-    return table;
-}();
 
 constexpr uint8_t SignFill(uint8_t byte) {
     return (byte & 0x80) != 0 ? 0xFF : 0x00;
@@ -81,8 +71,9 @@ void DrawPcxLine(uint8_t* buffer, int y) {
         uint8_t& plane2 = buffer[2 * kPlaneBytes + j];
         uint8_t& plane3 = buffer[3 * kPlaneBytes + j];
         // Byte k holds the colour of pixel x + k: bit 7 - k of each plane byte.
-        const uint64_t colours = kBitsToBytes[plane0] | kBitsToBytes[plane1] << 1 |
-                                 kBitsToBytes[plane2] << 2 | kBitsToBytes[plane3] << 3;
+        const uint64_t colours =
+            dospc::kPlaneBitsToBytes[plane0] | dospc::kPlaneBitsToBytes[plane1] << 1 |
+            dospc::kPlaneBitsToBytes[plane2] << 2 | dospc::kPlaneBitsToBytes[plane3] << 3;
         const int x = 8 * j;
         for (int k = 7; k >= 0; --k) {
             dospc::putpixel(x + k, y, static_cast<int>((colours >> (8 * k)) & 0x0F));

@@ -37,8 +37,8 @@ uint16_t StashedTiles = 0;
     if (Output != nullptr) {
         std::fclose(Output);
         Output = nullptr;
-        std::remove(OutputName);
     }
+    std::remove(OutputName);
     Stop(message);
 }
 
@@ -110,8 +110,9 @@ int RunSlabrix(int argc, const char* const* argv) {
         if (!FileExists(OutputName)) break;
     }
     if (number > kMaxSetNumber) {
-        Stop("\n\nCannot combine tiles because all files V01.TIS to V99.TIS"
-             "\nare in use. Please remove an old tile set and try again.\n\n");
+        Stop(
+            "\n\nCannot combine tiles because all files V01.TIS to V99.TIS"
+            "\nare in use. Please remove an old tile set and try again.\n\n");
     }
 
     char set_name[tileset::kNameBytes] = {};
@@ -159,13 +160,11 @@ int RunSlabrix(int argc, const char* const* argv) {
     const int write_errno = errno;
     Output = nullptr;
     if (!written || close_result != 0) {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        std::remove(OutputName);
         char message[160];
         std::snprintf(message, sizeof message,
                       "\n\n*** Problem writing output file %s (%s) -- operation aborted ***\n\n",
                       OutputName, std::strerror(write_errno != 0 ? write_errno : EIO));
-        Stop(message);
+        Abandon(message);
     }
     dospc::closegraph();
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dospc/graphics/painter.h"
+#include "dospc/graphics/planar.h"
 
 namespace dospc {
 
@@ -24,21 +25,12 @@ unsigned SliceBytes(int width_px) {
     return (static_cast<unsigned>(width_px) + 7) / 8;
 }
 
-// Bit 7 - k of a plane byte moved to bit 0 of byte k: that plane's share of
-// the colours of eight pixels, leftmost pixel in the lowest byte.
-constexpr std::array<uint64_t, 256> kBitsToBytes = [] {
-    std::array<uint64_t, 256> table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        for (unsigned k = 0; k < 8; ++k) table[b] |= uint64_t{(b >> (7 - k)) & 1u} << (8 * k);
-    }
-    return table;
-}();
-
 // The colours of the eight pixels of byte column `byte` of an image row.
 uint64_t ByteColumnColours(const uint8_t* row_in, unsigned slice_bytes, unsigned byte) {
-    return kBitsToBytes[row_in[3 * slice_bytes + byte]] |
-           kBitsToBytes[row_in[2 * slice_bytes + byte]] << 1 |
-           kBitsToBytes[row_in[slice_bytes + byte]] << 2 | kBitsToBytes[row_in[byte]] << 3;
+    return kPlaneBitsToBytes[row_in[3 * slice_bytes + byte]] |
+           kPlaneBitsToBytes[row_in[2 * slice_bytes + byte]] << 1 |
+           kPlaneBitsToBytes[row_in[slice_bytes + byte]] << 2 |
+           kPlaneBitsToBytes[row_in[byte]] << 3;
 }
 
 // Plane `plane` of eight pixels (leftmost in the lowest byte), leftmost pixel in bit 7.
@@ -108,7 +100,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
                 std::memcpy(&pixels, &gfx::PixelAt(x0 + first, y), sizeof pixels);
             } else {
                 for (int i = first; i <= last; ++i) {
-                    pixels |= uint64_t{gfx::PixelAt(x0 + i, y)} << (8 * (i - 8 * static_cast<int>(byte)));
+                    pixels |= uint64_t{gfx::PixelAt(x0 + i, y)}
+                              << (8 * (i - 8 * static_cast<int>(byte)));
                 }
             }
             for (int plane = 0; plane < kPlanes; ++plane) {
