@@ -16,15 +16,21 @@ namespace dospc {
 // creates exclusively.
 std::FILE* fopen(const char* name, const char* mode);
 
+// A 16-bit word, little-endian, read as a signed number; EOF when fewer than
+// two bytes were left (feof and ferror tell an end from a word of -1).
+int getw(std::FILE* file);
+// Writes the low 16 bits of `word`; gives back `word`, or EOF on an error.
+int putw(int word, std::FILE* file);
+
 // ---- Directory search ------------------------------------------------------
 
 inline constexpr int FA_NORMAL = 0x00;
 
 struct ffblk {
-    char ff_name[256];   // as stored on disk, zero-terminated
+    char ff_name[256];  // as stored on disk, zero-terminated
     uint8_t ff_attrib;
-    uint16_t ff_ftime;   // DOS-packed: hours << 11 | minutes << 5 | seconds / 2
-    uint16_t ff_fdate;   // DOS-packed: (year - 1980) << 9 | month << 5 | day
+    uint16_t ff_ftime;  // DOS-packed: hours << 11 | minutes << 5 | seconds / 2
+    uint16_t ff_fdate;  // DOS-packed: (year - 1980) << 9 | month << 5 | day
     uint32_t ff_fsize;
     // Search state, private to findfirst/findnext.
     uint32_t ff_search;
@@ -49,6 +55,19 @@ void farfree(void* block);
 void FarHeapFailAfterBytes(unsigned long budget);
 void FarHeapFailOnCall(unsigned long n);
 void FarHeapNoFailures();
+
+// ---- Conventional memory ---------------------------------------------------
+
+// Blocks of emulated conventional memory that a driver can be handed as a
+// segment. Sizes are in 16-byte paragraphs. allocmem gives -1 and the
+// block's segment, or the largest free block; setblock gives -1, or the
+// largest size the block could have; freemem gives 0 or -1. Every failure
+// leaves DOS's error code in _doserrno (7 chain destroyed, 8 not enough
+// memory, 9 not a block).
+int allocmem(unsigned paragraphs, unsigned* segment);
+int freemem(unsigned segment);
+int setblock(unsigned segment, unsigned paragraphs);
+extern int _doserrno;
 
 // ---- Console ---------------------------------------------------------------
 

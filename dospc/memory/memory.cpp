@@ -23,6 +23,16 @@ uint8_t* MK_FP(uint16_t segment, uint16_t offset) {
     return memory.data() + LinearAddress(segment, offset);
 }
 
+uint16_t FP_SEG(const void* pointer) {
+    const auto linear = static_cast<const uint8_t*>(pointer) - memory.data();
+    return static_cast<uint16_t>(linear >> 4);
+}
+
+uint16_t FP_OFF(const void* pointer) {
+    const auto linear = static_cast<const uint8_t*>(pointer) - memory.data();
+    return static_cast<uint16_t>(linear & 0xF);
+}
+
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {
     return memory[LinearAddress(segment, offset)];
 }

@@ -22,6 +22,11 @@ uint8_t* MemoryBase();
 // Pointer into emulated memory. The bytes from it up to the end of memory are valid.
 uint8_t* MK_FP(uint16_t segment, uint16_t offset);
 
+// Segment and offset of a pointer into emulated memory, normalised so that
+// the offset is below 16.
+uint16_t FP_SEG(const void* pointer);
+uint16_t FP_OFF(const void* pointer);
+
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);  // little-endian
 void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
