@@ -1,0 +1,1 @@
+#include "toolkit/core/graphics.h"

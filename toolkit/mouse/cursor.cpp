@@ -1,0 +1,1 @@
+#include "toolkit/mouse/cursor.h"

@@ -1,0 +1,31 @@
+// The mouse pointer's shape in graphics mode and the 66-byte cursor file it
+// is loaded from: hot spot x and y (one byte each), then 16 screen-mask rows
+// and 16 cursor-mask rows, each row a word stored high byte first.
+#pragma once
+
+#include <cstdint>
+
+namespace toolkit {
+
+inline constexpr int kCursorRows = 16;
+inline constexpr int kCursorFileBytes = 2 + 4 * kCursorRows;  // 66
+
+struct CursorShape {
+    uint16_t screenMask[kCursorRows] = {};  // ANDed with the screen
+    uint16_t cursorMask[kCursorRows] = {};  // then XORed; bit 15 is the leftmost pixel
+    int16_t hotX = 0;
+    int16_t hotY = 0;
+};
+
+// The arrow that OpenMouse loads from the current directory.
+inline constexpr char kArrowCursorFile[] = "Larrow.CUR";
+
+// status 0: the file was opened and its shape set; -1: it could not be
+// opened and nothing changed. A file shorter than 66 bytes leaves the mask
+// words it lacks as the previous load left them.
+void LoadCursorFile(const char* name, int16_t* status);
+
+// Forgets what earlier loads left in the loader's work record (tests).
+void ResetCursorLoader();
+
+}  // namespace toolkit
