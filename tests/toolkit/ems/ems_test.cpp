@@ -1,0 +1,179 @@
+// The EMS layer against the emulated driver, and against a stand-in driver
+// where a test must see which calls are made.
+#include "dospc/ems/ems.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "dospc/memory/interrupts.h"
+#include "dospc/memory/memory.h"
+#include "toolkit/ems/ems.h"
+
+namespace toolkit {
+namespace {
+
+void PowerOn(const dospc::EmsOptions& options) {
+    dospc::MemoryReset();
+    dospc::RemoveAllServices();
+    if (options.kilobytes > 0) dospc::EmsDriverInstall(options);
+    ResetEMSState();
+}
+
+// A stand-in driver at segment 9000h that counts its calls and answers
+// every call with `stand_in_status`.
+int stand_in_calls = 0;
+uint8_t stand_in_status = 0;
+constexpr uint16_t kStandInSegment = 0x9000;
+
+void StandInService(dospc::Regs* regs) {
+    ++stand_in_calls;
+    regs->ax = dospc::MakeWord(stand_in_status, dospc::LowByte(regs->ax));
+}
+
+void InstallStandIn(const char* device_name) {
+    dospc::MemoryReset();
+    dospc::RemoveAllServices();
+    ResetEMSState();
+    stand_in_calls = 0;
+    stand_in_status = 0;
+    dospc::InstallService(0x67, {kStandInSegment, 0x0012}, StandInService);
+    for (std::size_t i = 0; i < 8; ++i) {
+        dospc::PokeByte(kStandInSegment, static_cast<uint16_t>(0x0A + i),
+                        static_cast<uint8_t>(device_name[i]));
+    }
+}
+
+TEST(DetectEMS, LooksOnlyAtTheDeviceNameAndNeverCallsTheDriver) {
+    struct Case {
+        const char* device_name;
+        bool detected;
+    };
+    const Case cases[] = {
+        {"EMMXXXX0", true},
+        {"emmxxxx0", false},
+        {"EMMXXXX1", false},
+        {"EMMX\0\0\0\0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device_name, 8));
+        InstallStandIn(c.device_name);
+        EXPECT_EQ(DetectEMS(), c.detected);
+        InitEMS();
+        EXPECT_EQ(EMSReady, c.detected);
+        // Start-up issues status, counts, frame, version and handle count.
+        EXPECT_EQ(stand_in_calls, c.detected ? 5 : 0);
+    }
+}
+
+TEST(InitEMS, WithoutADriverLeavesEverythingAtZero) {
+    PowerOn({.kilobytes = 0});
+    EXPECT_FALSE(DetectEMS());
+    InitEMS();
+    EXPECT_FALSE(EMSReady);
+    EXPECT_EQ(EMSStatus, 0);
+    EXPECT_EQ(EMSTotalPages, 0);
+    EXPECT_EQ(EMSFreePages, 0);
+    EXPECT_EQ(EMSFrame, 0);
+    EXPECT_EQ(EMSVersion, 0);
+    EXPECT_EQ(EMSHandleCount, 0);
+}
+
+TEST(InitEMS, ReadsTheStartUpValuesFromTheDriver) {
+    PowerOn({.kilobytes = 4096});
+    uint16_t earlier_handle = 0;
+    AllocEMSPages(3, &earlier_handle);  // a handle some other program holds
+    InitEMS();
+    EXPECT_TRUE(EMSReady);
+    EXPECT_EQ(EMSTotalPages, 256);
+    EXPECT_EQ(EMSFreePages, 253);
+    EXPECT_EQ(EMSFrame, dospc::kEmsFrameSegment);
+    EXPECT_EQ(EMSVersion, 0x40);
+    uint16_t now_open = 0;
+    GetEMSHandleCount(&now_open);
+    EXPECT_EQ(EMSHandleCount, now_open);
+    EXPECT_FALSE(EMSFailed());
+}
+
+TEST(InitEMS, AFailedStatusCallLeavesTheDriverUnusedWithItsText) {
+    PowerOn({.kilobytes = 4096, .status_fault = 0x80});
+    InitEMS();
+    EXPECT_FALSE(EMSReady);
+    EXPECT_EQ(EMSStatus, 0x80);
+    EXPECT_TRUE(EMSFailed());
+    EXPECT_STREQ(EMSMessage, "internal EMM s/w error. Possible memory corrution.");
+    EXPECT_EQ(EMSTotalPages, 0) << "start-up values are not read";
+    EXPECT_EQ(EMSFrame, 0);
+}
+
+TEST(EMSCalls, FailuresLeaveTheDriversCodeAndText) {
+    PowerOn({});
+    InitEMS();
+    uint16_t handle = 0;
+    AllocEMSPages(2, &handle);
+    ASSERT_FALSE(EMSFailed());
+
+    MapEMSPage(4, 0, handle);
+    EXPECT_EQ(EMSStatus, 0x8B);
+    EXPECT_STREQ(EMSMessage, "Invalid phys page - not 0-3");
+
+    MapEMSPage(0, 2, handle);
+    EXPECT_EQ(EMSStatus, 0x8A);
+    EXPECT_STREQ(EMSMessage, "Range error for logical page.");
+
+    uint16_t zero_handle = 0xBEEF;
+    AllocEMSPages(0, &zero_handle);
+    EXPECT_EQ(EMSStatus, 0x89);
+    EXPECT_STREQ(EMSMessage, "Attempt to alloc no pages.");
+
+    // A success keeps the last failure's text; only the status changes.
+    MapEMSPage(3, 1, handle);
+    EXPECT_EQ(EMSStatus, 0);
+    EXPECT_FALSE(EMSFailed());
+    EXPECT_STREQ(EMSMessage, "Attempt to alloc no pages.");
+}
+
+TEST(EMSCalls, AllocationMappingAndFreeingReachTheFrame) {
+    PowerOn({});
+    InitEMS();
+    uint16_t handle = 0;
+    AllocEMSPages(5, &handle);
+    uint16_t pages = 0;
+    GetEMSHandlePages(handle, &pages);
+    EXPECT_EQ(pages, 5);
+    uint16_t total = 0;
+    uint16_t free_pages = 0;
+    GetPageCounts(&total, &free_pages);
+    EXPECT_EQ(free_pages, EMSFreePages - 5);
+
+    MapEMSPage(1, 4, handle);
+    dospc::PokeByte(EMSFrame, kEMSPageBytes + 17, 0x5A);
+    MapEMSPage(1, 0, handle);
+    EXPECT_EQ(dospc::PeekByte(EMSFrame, kEMSPageBytes + 17), 0);
+    MapEMSPage(2, 4, handle);
+    EXPECT_EQ(dospc::PeekByte(EMSFrame, 2 * kEMSPageBytes + 17), 0x5A)
+        << "logical page 4 keeps what was written through physical page 1";
+
+    SaveEMSMap(handle);
+    EXPECT_FALSE(EMSFailed());
+    RestoreEMSMap(handle);
+    EXPECT_FALSE(EMSFailed());
+
+    FreeEMSPages(handle);
+    EXPECT_FALSE(EMSFailed());
+    FreeEMSPages(handle);
+    EXPECT_EQ(EMSStatus, 0x83);
+    EXPECT_STREQ(EMSMessage, "invalid EMM handle.");
+}
+
+TEST(EMSStatusText, CoversExactlyTheStandardFailureCodes) {
+    EXPECT_EQ(EMSStatusText(0x7F), nullptr);
+    EXPECT_EQ(EMSStatusText(0x90), nullptr);
+    EXPECT_STREQ(EMSStatusText(0x86), "Can't save or  restore EMM registers.");
+    EXPECT_STREQ(EMSStatusText(0x8F), "invalid EMM sub-function.");
+}
+
+}  // namespace
+}  // namespace toolkit
