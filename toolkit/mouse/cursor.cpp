@@ -1,1 +1,59 @@
 #include "toolkit/mouse/cursor.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "dospc/dos/dos.h"
+#include "toolkit/mouse/mouse.h"
+
+namespace toolkit {
+namespace {
+
+// The loader's work record: what a short file does not supply stays as the
+// previous load left it.
+CursorShape work;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads one mask word stored high byte first; false at the end of the file.
+bool ReadMaskWord(std::FILE* file, uint16_t* word) {
+    const int high = std::getc(file);
+    const int low = std::getc(file);
+    if (high == EOF || low == EOF) return false;
+    *word = static_cast<uint16_t>((high << 8) | low);
+    return true;
+}
+
+}  // namespace
+
+void LoadCursorFile(const char* name, int16_t* status) {
+    std::FILE* opened = name[0] == '\0' ? nullptr : dospc::fopen(name, "rb");
+    if (opened == nullptr) {
+        *status = -1;
+        return;
+    }
+    *status = 0;
+    {
+        const std::unique_ptr<std::FILE, FileCloser> file(opened);
+        // A hot spot byte past the end of the file reads as -1.
+        work.hotX = static_cast<int16_t>(std::getc(file.get()));
+        work.hotY = static_cast<int16_t>(std::getc(file.get()));
+        for (uint16_t& word : work.screenMask) {
+            if (!ReadMaskWord(file.get(), &word)) break;
+        }
+        for (uint16_t& word : work.cursorMask) {
+            if (!ReadMaskWord(file.get(), &word)) break;
+        }
+    }
+    HideMouse();
+    SetMouseCursor(&work);
+    ShowMouse();
+}
+
+void ResetCursorLoader() {
+    work = CursorShape{};
+}
+
+}  // namespace toolkit

@@ -1,0 +1,95 @@
+// A PC with only memory, the mouse driver and the toolkit's mouse layer
+// freshly reset; helpers to see the pointer the driver would draw.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dospc/graphics/graphics.h"
+#include "dospc/memory/interrupts.h"
+#include "dospc/memory/memory.h"
+#include "dospc/mouse/mouse.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/metrics.h"
+#include "toolkit/shared/status.h"
+
+namespace toolkit::testing_support {
+
+inline void MousePowerOn(bool mouse_present) {
+    dospc::MemoryReset();
+    dospc::RemoveAllServices();
+    dospc::MouseDriverInstall(mouse_present);
+    ResetMouseLayer();
+    ResetInputState();
+    CGAScreen = 0;
+    SaveStatus = 0;
+}
+
+// The 16 x 16 pixels from (left, top) as the shown picture has them when the
+// screen under them is all colour 6 (binary 0110, so AND, XOR and their
+// combination all give distinct colours: 6 kept, 0 black, 15 white, 9 inverted).
+using Block = std::array<std::array<uint8_t, 16>, 16>;
+inline constexpr uint8_t kUnder = 6;
+
+inline Block ShownBlock(int left, int top) {
+    std::vector<uint8_t> screen(dospc::kScreenWidth * dospc::kScreenHeight, kUnder);
+    dospc::MouseComposePointer(screen.data());
+    Block block{};
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            block[row][column] = screen[(top + row) * dospc::kScreenWidth + left + column];
+        }
+    }
+    return block;
+}
+
+// What a shape shows over colour 6 when its top left pixel is at the block's.
+inline Block ExpectedBlock(const std::array<uint16_t, 16>& screen_mask,
+                           const std::array<uint16_t, 16>& cursor_mask) {
+    Block block{};
+    for (int row = 0; row < 16; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const uint16_t bit = 0x8000u >> column;
+            const uint8_t keep = (screen_mask[row] & bit) != 0 ? 15 : 0;
+            const uint8_t flip = (cursor_mask[row] & bit) != 0 ? 15 : 0;
+            block[row][column] = static_cast<uint8_t>((kUnder & keep) ^ flip);
+        }
+    }
+    return block;
+}
+
+// Runs a test inside a fresh empty folder, the current directory of the
+// program, and goes back afterwards.
+class ScratchFolder {
+   public:
+    explicit ScratchFolder(const std::string& name)
+        : previous_(std::filesystem::current_path()),
+          path_(std::filesystem::path(::testing::TempDir()) / name) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchFolder() { std::filesystem::current_path(previous_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::FILE* file = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << name;
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+
+   private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+}  // namespace toolkit::testing_support
