@@ -1,0 +1,245 @@
+// Directory scan and file list.
+#include "toolkit/filesel/filelist.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "dospc/bios/cp437.h"
+#include "dospc/dos/dos.h"
+
+namespace toolkit {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr unsigned char kNoGlyph = '?';
+
+// One UTF-8 sequence at s: its character and length, or -1 with length 1
+// for a byte that starts no well-formed sequence.
+char32_t DecodeUtf8(const unsigned char* s, int* length) {
+    const unsigned char lead = s[0];
+    int extra = 0;
+    char32_t c = 0;
+    if (lead < 0x80) {
+        *length = 1;
+        return lead;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        c = lead & 0x07u;
+    } else {
+        *length = 1;
+        return static_cast<char32_t>(-1);
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if ((s[i] & 0xC0u) != 0x80u) {
+            *length = 1;
+            return static_cast<char32_t>(-1);
+        }
+        c = (c << 6) | (s[i] & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past Unicode are not characters.
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        *length = 1;
+        return static_cast<char32_t>(-1);
+    }
+    *length = extra + 1;
+    return c;
+}
+
+// The byte whose glyph is c; byte 0 and the blank's twin 255 never stand
+// for anything but a blank.
+unsigned char Cp437Byte(char32_t c) {
+    for (int b = 1; b < 255; ++b) {
+        if (dospc::kCp437ToUnicode[b] == c) return static_cast<unsigned char>(b);
+    }
+    return kNoGlyph;
+}
+
+// Appends c to the text in buf (a EntryTextSize buffer), never past its
+// 49th character.
+void AppendChar(char* buf, char c) {
+    const std::size_t length = std::strlen(buf);
+    if (length >= static_cast<std::size_t>(EntryTextMax)) return;
+    buf[length] = c;
+    buf[length + 1] = '\0';
+}
+
+char* CopyOfName(const char* name) {
+    const std::size_t size = std::strlen(name) + 1;
+    auto* copy = static_cast<char*>(dospc::farmalloc(size));
+    if (copy != nullptr) std::memcpy(copy, name, size);
+    return copy;
+}
+
+}  // namespace
+
+void ShownName(const char* stored, char* out, int max) {
+    const auto* s = reinterpret_cast<const unsigned char*>(stored);
+    int written = 0;
+    while (*s != 0 && written < max) {
+        int length = 1;
+        const char32_t c = DecodeUtf8(s, &length);
+        unsigned char shown = kNoGlyph;
+        if (c < 0x80) {
+            shown = static_cast<unsigned char>(std::tolower(static_cast<int>(c)));
+        } else if (c != static_cast<char32_t>(-1)) {
+            shown = Cp437Byte(c);
+        }
+        out[written++] = static_cast<char>(shown);
+        s += length;
+    }
+    out[written] = '\0';
+}
+
+int ShownNameLength(const char* stored) {
+    const auto* s = reinterpret_cast<const unsigned char*>(stored);
+    int count = 0;
+    while (*s != 0) {
+        int length = 1;
+        DecodeUtf8(s, &length);
+        s += length;
+        ++count;
+    }
+    return count;
+}
+
+std::string TrimmedPath(const char* path) {
+    std::string trimmed = path != nullptr ? path : "";
+    if (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    return trimmed;
+}
+
+std::string EntryFileName(const char* path, const FileList* list, int16_t i) {
+    std::string full = TrimmedPath(path);
+    if (i >= 1 && i <= list->count && list->name[i] != nullptr) full += list->name[i];
+    return full;
+}
+
+bool AnyFileMatches(const char* pattern) {
+    dospc::ffblk block{};
+    return dospc::findfirst(pattern, &block, dospc::FA_NORMAL) == 0;
+}
+
+void AllocFileList(int16_t n, FileList* list, int16_t* status) {
+    *status = 0;
+    if (n > MaxFileEntries) {
+        *status = -1;
+        return;
+    }
+    // A list still holding entries would lose its buffers.
+    FreeFileList(list);
+    list->rows = 0;
+    list->top = 1;
+    for (int16_t i = 1; i <= n; ++i) {
+        auto* text = static_cast<char*>(dospc::farmalloc(EntryTextSize));
+        if (text == nullptr) {
+            // count covers exactly the buffers taken, so FreeFileList gives
+            // them all back and leaves an empty list.
+            FreeFileList(list);
+            *status = -1;
+            return;
+        }
+        text[0] = '\0';
+        list->text[i] = text;
+        list->name[i] = nullptr;
+        list->ticked[i] = 0;
+        list->locked[i] = 0;
+        list->count = i;
+    }
+}
+
+void FreeFileList(FileList* list) {
+    for (int16_t i = 1; i <= list->count; ++i) {
+        dospc::farfree(list->text[i]);
+        dospc::farfree(list->name[i]);
+        list->text[i] = nullptr;
+        list->name[i] = nullptr;
+    }
+    list->count = 0;
+}
+
+void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
+    dospc::ffblk block{};
+    int n = 0;
+    for (int found = dospc::findfirst(pattern, &block, dospc::FA_NORMAL); found == 0;
+         found = dospc::findnext(&block)) {
+        // Past the limit the count no longer matters.
+        if (++n > MaxFileEntries) break;
+    }
+    if (n == 0) {
+        *status = -1;
+        return;
+    }
+    AllocFileList(static_cast<int16_t>(n), list, status);
+    if (*status != 0) {
+        *status = -1;
+        return;
+    }
+    *status = 0;
+    int16_t filled = 0;
+    for (int found = dospc::findfirst(pattern, &block, dospc::FA_NORMAL);
+         found == 0 && filled < list->count; found = dospc::findnext(&block)) {
+        ++filled;
+        list->name[filled] = CopyOfName(block.ff_name);
+        if (list->name[filled] == nullptr) {
+            FreeFileList(list);
+            *status = -1;
+            return;
+        }
+        ShownName(block.ff_name, list->text[filled], EntryTextMax);
+    }
+    // Files that vanished between the two searches leave no empty entries.
+    for (int16_t i = filled + 1; i <= list->count; ++i) {
+        dospc::farfree(list->text[i]);
+        list->text[i] = nullptr;
+    }
+    list->count = filled;
+    if (filled == 0) *status = -1;
+}
+
+void ReadSetNames(const char* path, FileList* list) {
+    for (int16_t i = 1; i <= list->count; ++i) {
+        const std::string full = EntryFileName(path, list, i);
+        const FileHandle file(dospc::fopen(full.c_str(), "rb"));
+        if (!file) continue;
+        char* text = list->text[i];
+        for (const char gap : std::string_view(SetNameGap)) AppendChar(text, gap);
+        for (int k = 0; k < SetNameBytes; ++k) {
+            const int byte = std::getc(file.get());
+            if (byte == EOF) break;
+            if (byte != 0) AppendChar(text, static_cast<char>(byte));
+        }
+    }
+}
+
+void ApplyFilter(const char* filter, FileList* list) {
+    const std::size_t lf = std::strlen(filter);
+    for (int16_t i = 1; i <= list->count; ++i) {
+        const char* e = list->text[i];
+        const std::size_t le = std::strlen(e);
+        std::size_t j = 0;
+        // The terminating zeros take part: equal ends compare equal.
+        while (j <= le && j <= lf &&
+               (filter[j] == '?' || std::toupper(static_cast<unsigned char>(filter[j])) ==
+                                        std::toupper(static_cast<unsigned char>(e[j])))) {
+            ++j;
+        }
+        if (j >= le || j >= lf) list->ticked[i] = 1;
+    }
+}
+
+}  // namespace toolkit
