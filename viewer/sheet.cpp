@@ -1,0 +1,134 @@
+#include "viewer/sheet.h"
+
+#include <cstdlib>
+
+#include "dospc/graphics/graphics.h"
+#include "toolkit/core/input.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/input.h"
+#include "viewer/loader.h"
+
+namespace tilvane {
+namespace {
+
+constexpr int16_t kLeftButton = 0;
+constexpr int16_t kRightButtonAlone = 2;
+constexpr int kLabelFontSize = 2;
+constexpr int kLabelX = 280;
+constexpr int kNameLabelY = 380;
+constexpr int kNameY = 410;
+
+// The sheet is worked with the mouse alone, but Ctrl-C and Ctrl-Z must still
+// end the program in order, as at every other wait: the toolkit's poll
+// handles those. Any other key means nothing here and is dropped.
+void PollStopKeys() {
+    toolkit::PollInput();
+    toolkit::KeyHit = 0;
+}
+
+int16_t PollButtons() {
+    PollStopKeys();
+    return toolkit::MouseButtons;
+}
+
+void MagnifyTile(int tile) {
+    toolkit::HideMouse();
+    dospc::clearviewport();
+    dospc::putimage(0, 0, TileSet.tiles[tile], dospc::COPY_PUT);
+    for (int r = 0; r < tileset::kTileHeight; ++r) {
+        for (int m = 0; m < kMagnifiedColumns; ++m) {
+            const int colour = static_cast<int>(dospc::getpixel(m, r));
+            dospc::setfillstyle(dospc::SOLID_FILL, colour);
+            const int left = kMagnifiedLeft + kMagnifiedPitch * m;
+            const int top = kMagnifiedPitch * r;
+            dospc::bar(left, top, left + kMagnifiedPitch - 2, top + kMagnifiedPitch - 2);
+        }
+    }
+    // The press that picked the tile may still be held: it must end before
+    // a press can dismiss the view.
+    while (PollButtons() != 0) {
+    }
+    while (PollButtons() == 0) {
+    }
+    dospc::clearviewport();
+}
+
+}  // namespace
+
+int16_t LabelColour() {
+    const PaletteLevels& background = LastLoad.palette[0];
+    int16_t best = tileset::kColourCount - 1;
+    int best_distance = -1;
+    for (int16_t j = tileset::kColourCount - 1; j >= 1; --j) {
+        const PaletteLevels& levels = LastLoad.palette[j];
+        const int distance = std::abs(levels.red - background.red) +
+                             std::abs(levels.green - background.green) +
+                             std::abs(levels.blue - background.blue);
+        if (distance > best_distance) {
+            best = j;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+void DrawTileSheet() {
+    for (const SheetPlace& place : kSheetPlaces) {
+        dospc::putimage(place.x, place.y, TileSet.tiles[place.tile], dospc::COPY_PUT);
+        TileRects[place.tile] = {place.x, place.y, static_cast<int16_t>(place.x + kHitWidth),
+                                 static_cast<int16_t>(place.y + kHitHeight)};
+    }
+    dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, kLabelFontSize);
+    // Whatever the set's palette, the labels must show on the cleared
+    // screen; stroked letters drawn in XOR would lose the pixels where
+    // their strokes meet.
+    dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
+    dospc::setwritemode(dospc::COPY_PUT);
+    dospc::setcolor(LabelColour());
+    dospc::outtextxy(kLabelX, kNameLabelY, "Set Name:");
+    dospc::outtextxy(kLabelX, kNameY, TileSet.name);
+}
+
+int16_t TileAtPoint(toolkit::Rect* const* table, int16_t x, int16_t y, int16_t n) {
+    for (int16_t i = 0; i < n; ++i) {
+        const toolkit::Rect& r = *table[i];
+        if (r.left < x && x < r.right && r.top < y && y < r.bottom)
+            return static_cast<int16_t>(i + 1);
+    }
+    return 0;
+}
+
+int16_t PickTile() {
+    toolkit::ShowMouse();
+    ButtonPress& press = SheetPress;
+    // Only to clear the driver's count: a press made before the sheet was
+    // shown is no pick.
+    toolkit::GetButtonPress(kLeftButton, &press.state, &press.count, &press.x, &press.y);
+    int16_t tile = 0;
+    for (;;) {
+        toolkit::GetButtonPress(kLeftButton, &press.state, &press.count, &press.x, &press.y);
+        if (press.state == kRightButtonAlone) {
+            toolkit::HideMouse();
+            return 1;
+        }
+        if (press.count > 0) {
+            tile = TileAtPoint(TileRectPtrs, press.x, press.y, tileset::kTileCount);
+            if (tile == 0) {
+                toolkit::HideMouse();
+                return 1;
+            }
+            break;
+        }
+        PollStopKeys();
+    }
+    MagnifyTile(tile - 1);
+    return 0;
+}
+
+void ResetSheet() {
+    for (toolkit::Rect& r : TileRects) r = {};
+    for (toolkit::Rect*& p : TileRectPtrs) p = nullptr;
+    SheetPress = {};
+}
+
+}  // namespace tilvane
