@@ -1,0 +1,447 @@
+#include "toolkit/widgets/menus.h"
+
+#include <cstring>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "toolkit/core/areas.h"
+#include "toolkit/core/draw.h"
+#include "toolkit/core/graphics.h"
+#include "toolkit/core/input.h"
+#include "toolkit/core/menukeys.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/colours.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/metrics.h"
+#include "toolkit/shared/status.h"
+#include "toolkit/widgets/drag.h"
+#include "toolkit/widgets/pointer.h"
+
+namespace toolkit {
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint16_t kCancelBeepHz = 444;
+constexpr uint16_t kCancelBeepMs = 50;
+constexpr int kCancelFlashes = 4;
+constexpr int16_t kCancelFlashMs = 250;
+
+int16_t S16(int value) {
+    return static_cast<int16_t>(value);
+}
+
+bool PointerIn(const Rect* r) {
+    return PointInRect(MouseX, MouseY, r) == 1;
+}
+
+void ApplyTextJustify() {
+    dospc::settextjustify(TextJustify.horizontal, TextJustify.vertical);
+}
+
+int16_t ShownCount(const Menu* menu) {
+    return menu->lastShown < MaxMenuItems ? menu->lastShown : MaxMenuItems;
+}
+
+const char* ItemText(const Menu* menu, int16_t i) {
+    return menu->itemText[i] != nullptr ? menu->itemText[i] : "";
+}
+
+// Removes the bar that a mouse pass shows, if any.
+void RemoveShownBar(Menu* menu, int16_t* shown) {
+    if (*shown > 0) {
+        HideMouse();
+        InvertRect(&menu->highlight);
+        ShowMouse();
+        *shown = 0;
+    }
+}
+
+// The mouse pass. From a keyboard pass, `fromKeys` skips the first checks and
+// keeps the keyboard's choice for the first time through.
+void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
+    if (!fromKeys) {
+        ReadPointer();
+        if (MouseButtons != 1 || !PointerIn(&menu->box)) {
+            *choice = -1;
+            return;
+        }
+    }
+    int16_t shown = 0;
+    bool first = fromKeys;
+    const int16_t rowTop = S16(menu->y + TextInsetY);
+    for (;;) {
+        if (!first) {
+            *choice = -2;
+        }
+        first = false;
+        if (!PointerIn(&menu->box)) {
+            RemoveShownBar(menu, &shown);
+            menu->highlight = Rect{};
+            *choice = -1;
+            return;
+        }
+        for (int16_t i = menu->firstShown; i <= ShownCount(menu); ++i) {
+            if (ItemSelectable(i, menu) == 1 && rowTop + (i - 1) * LineHeight <= MouseY &&
+                MouseY <= rowTop + i * LineHeight) {
+                *choice = i;
+            }
+        }
+        if (*choice == -2) {
+            ReadPointer();
+            continue;
+        }
+        if (*choice > 0 && *choice != shown) {
+            RemoveShownBar(menu, &shown);
+            Rect bar;
+            HighlightItem(choice, menu, &bar);
+            shown = *choice;
+        }
+        ReadPointer();
+        if (!(*choice >= 0 && MouseButtons == 1)) {
+            return;
+        }
+    }
+}
+
+bool IsCancelKind(uint16_t kind) {
+    return kind == kKeyEsc || kind == kKeyPgUp || kind == kKeyPgDn || kind == kKeyHome ||
+           kind == kKeyEnd || kind == kKeyLeft;
+}
+
+// The keyboard pass; a left press hands over to the mouse pass.
+void KeyboardPass(int16_t* choice, Menu* menu) {
+    *choice = menu->current;
+    MouseX = S16(menu->x + 7);
+    MouseY = S16(menu->y + LineHeight / 2);
+    Rect bar;
+    for (;;) {
+        if (*choice > 0) {
+            MouseY = S16(menu->y + TextInsetY + *choice * LineHeight - 4);
+            HighlightItem(choice, menu, &bar);
+        }
+        MoveMouse(MouseX, MouseY);
+        WaitInput(1);
+        if (MouseButtons == 1) {
+            UsingMouse = 1;
+            if (*choice > 0) {
+                HighlightItem(choice, menu, &bar);
+            }
+            MousePass(choice, menu, true);
+            return;
+        }
+        if (KeyChar == kEnter) {
+            return;
+        }
+        if (KeyChar == 0 && IsCancelKind(KeyKind)) {
+            // A bar is shown exactly when there is a choice; with none, the
+            // remembered bar is an old one already taken off.
+            if (*choice > 0) {
+                ToggleHighlight(menu);
+            }
+            *choice = -1;
+            return;
+        }
+        if (KeyChar == 0 && KeyKind == kKeyRight) {
+            return;
+        }
+        HighlightItem(choice, menu, &bar);
+        *choice = MenuKeyChoice(&KeyState, menu);
+        if (*choice <= 0 && IsIgnoredKey(&KeyState) == 1) {
+            return;
+        }
+        KeyHit = 0;
+    }
+}
+
+}  // namespace
+
+void InitMenu(int16_t count, Menu* menu, int16_t* status) {
+    if (count > MaxMenuItems) {
+        *status = kNoMemory;
+        return;
+    }
+    *status = kDone;
+    for (int16_t i = 1; i <= count; ++i) {
+        auto* buffer = static_cast<char*>(dospc::farmalloc(MenuTextSize));
+        if (buffer == nullptr) {
+            // The buffers taken so far are counted so that FreeMenu gives
+            // back exactly those.
+            menu->itemCount = S16(i - 1);
+            *status = kNoMemory;
+            return;
+        }
+        buffer[0] = '\0';
+        menu->itemText[i] = buffer;
+        menu->itemEnabled[i] = 1;
+        menu->itemHotChar[i] = 0;
+        menu->itemHotScan[i] = 0;
+    }
+    menu->panelCount = count;
+    menu->itemCount = count;
+    menu->shadow = 1;
+    menu->exitItem1 = -1;
+    menu->exitItem2 = -1;
+    menu->current = 1;
+    menu->highlight = Rect{};
+    menu->title[0] = '\0';
+}
+
+void FreeMenu(Menu* menu) {
+    const int16_t count = menu->itemCount < MaxMenuItems ? menu->itemCount : MaxMenuItems;
+    for (int16_t i = 1; i <= count; ++i) {
+        if (menu->itemText[i] != nullptr) {
+            dospc::farfree(menu->itemText[i]);
+            menu->itemText[i] = nullptr;
+        }
+    }
+}
+
+void DrawMenu(Menu* menu, bool save) {
+    using namespace dospc;
+    SaveColour();
+    setwritemode(COPY_PUT);
+    HideMouse();
+    ApplyTextJustify();
+    menu->firstShown = 1;
+    menu->lastShown = menu->itemCount;
+
+    // The widest text by character count; the title wins a tie.
+    const char* widest = menu->title;
+    size_t widestLength = std::strlen(menu->title);
+    for (int16_t i = 1; i <= ShownCount(menu); ++i) {
+        const size_t length = std::strlen(ItemText(menu, i));
+        if (length > widestLength) {
+            widest = ItemText(menu, i);
+            widestLength = length;
+        }
+    }
+    const int16_t w = S16(textwidth(widest));
+    SetRect(&menu->box, menu->x, menu->y, S16(menu->x + w + 2 * TextInsetX),
+            S16(menu->y + menu->lastShown * LineHeight + 2 * TextInsetY));
+
+    // Only the right and bottom edges are kept on the screen; the shadow
+    // counts whether or not there is one.
+    if (menu->box.right + ShadowDX > ScreenRect.right) {
+        const int16_t excess = S16(menu->box.right - ScreenRect.right + ShadowDX);
+        menu->box.left = S16(menu->box.left - excess);
+        menu->box.right = S16(menu->box.right - excess);
+        menu->x = S16(menu->x - excess);
+        menu->right = S16(menu->right - excess);
+    }
+    if (menu->box.bottom + ShadowDY > ScreenRect.bottom) {
+        const int16_t excess = S16(menu->box.bottom - ScreenRect.bottom + ShadowDY);
+        menu->box.top = S16(menu->box.top - excess);
+        menu->box.bottom = S16(menu->box.bottom - excess);
+        menu->y = S16(menu->y - excess);
+    }
+    menu->right = menu->box.right;
+
+    if (save) {
+        if (menu->shadow != 0) {
+            SaveAreaWithShadow(&menu->box);
+        } else {
+            SaveArea(&menu->box, &SaveStatus);
+        }
+    }
+    if (menu->shadow != 0) {
+        DrawShadow(&menu->box);
+    }
+    setcolor(WindowColour);
+    FillRect(&menu->box);
+    setcolor(FrameColour);
+    FrameRect(&menu->box);
+
+    for (int16_t i = menu->firstShown; i <= ShownCount(menu); ++i) {
+        moveto(menu->x + TextInsetX, menu->y + TextInsetY + i * LineHeight);
+        if (SameText(ItemText(menu, i), SeparatorText) == 1) {
+            moverel(-TextInsetX, -LineHeight / 2);
+            setcolor(FrameColour);
+            linerel(2 * TextInsetX + w, 0);
+        } else {
+            DrawHotText(ItemText(menu, i), HotKeyColour, TextColour);
+            if (menu->itemEnabled[i] == 0) {
+                DrawGreyedItem(menu, i, WindowColour);
+            }
+        }
+    }
+
+    if (UsingMouse == 0) {
+        MouseX = menu->x;
+        MouseY = S16(menu->y + LineHeight / 2);
+        MoveMouse(MouseX, MouseY);
+    }
+    ShowMouse();
+    RestoreColour();
+}
+
+void DrawMenuTitle(Menu* menu, bool save) {
+    using namespace dospc;
+    SaveColour();
+    HideMouse();
+    setwritemode(COPY_PUT);
+    const int16_t base = S16(menu->y - TextInsetY);
+    const int16_t top = S16(base - LineHeight);
+    SetRect(&menu->titleBar, menu->x, top, menu->right, menu->y);
+
+    if (save) {
+        if (menu->shadow != 0) {
+            SaveAreaWithShadow(&menu->titleBar);
+        } else {
+            SaveArea(&menu->titleBar, &SaveStatus);
+        }
+    }
+    if (menu->shadow != 0) {
+        // The strip right of the bar; the box below casts its own shadow.
+        Rect strip;
+        SetRect(&strip, S16(menu->titleBar.right + 1), S16(menu->titleBar.top + ShadowDY),
+                S16(menu->titleBar.right + ShadowDX), S16(menu->titleBar.bottom + ShadowDY));
+        setcolor(ShadowColour);
+        FillRect(&strip);
+    }
+    setcolor(TitleBarColour);
+    FillRect(&menu->titleBar);
+
+    moveto(menu->x, base);
+    setcolor(TitleGlyphColour);
+    outtext(CancelGlyph);
+    const int16_t glyphEnd = S16(getx());
+
+    setcolor(TitleTextColour);
+    moveto(menu->x + ((menu->right - menu->x) - textwidth(menu->title)) / 2 + 1, base);
+    outtext(menu->title);
+
+    setcolor(TitleGlyphColour);
+    moveto(menu->right - CharWidth, base);
+    outtext(DragGlyph);
+
+    SetRect(&menu->dragBox, S16(menu->right - CharWidth), top, menu->right, menu->y);
+    SetRect(&menu->cancelBox, menu->x, top, glyphEnd, menu->y);
+    setcolor(FrameColour);
+    FrameRect(&menu->dragBox);
+    FrameRect(&menu->cancelBox);
+    line(glyphEnd, top, menu->right - CharWidth, top);
+
+    ShowMouse();
+    RestoreColour();
+}
+
+void TrackMenu(int16_t* choice, Menu* menu) {
+    menu->x = menu->box.left;
+    menu->y = menu->box.top;
+    *choice = -1;
+    if (UsingMouse == 0) {
+        KeyboardPass(choice, menu);
+    } else {
+        MousePass(choice, menu, false);
+    }
+    if (*choice > 0) {
+        menu->current = *choice;
+    }
+}
+
+void RunMenu(Menu* menu, int16_t* choice, bool titleActive) {
+    SaveColour();
+    dospc::setwritemode(dospc::COPY_PUT);
+    for (;;) {
+        if (UsingMouse == 0) {
+            TrackMenu(choice, menu);
+            ReadPointer();
+            if (MouseButtons != 1) {
+                RestoreColour();
+                return;
+            }
+            UsingMouse = 1;
+            KeyHit = 0;
+        }
+        const bool hasTitle = menu->title[0] != '\0';
+        *choice = 0;
+        bool ended = false;
+        KeyHit = 0;
+        ReadPointer();
+        for (;;) {
+            PollInput();
+            bool pressed = MouseButtons == 1;
+            if (KeyHit == 1) {
+                UsingMouse = 0;
+                break;
+            }
+            if (titleActive && hasTitle && PointerIn(&menu->titleBar) &&
+                !PointerIn(&menu->cancelBox) && pressed) {
+                DragMenu(menu);
+                pressed = false;
+                if (KeyHit == 1) {
+                    ended = true;
+                    KeyHit = 0;
+                }
+            } else if (PointerIn(&menu->box) && pressed) {
+                TrackMenu(choice, menu);
+                if (*choice <= 0) {
+                    ToggleHighlight(menu);
+                }
+            } else if (hasTitle && PointerIn(&menu->cancelBox) && pressed) {
+                *choice = -1;
+                ended = true;
+                HideMouse();
+                Beep(kCancelBeepHz, kCancelBeepMs);
+                for (int flash = 0; flash < kCancelFlashes; ++flash) {
+                    InvertRect(&menu->cancelBox);
+                    Delay(kCancelFlashMs);
+                }
+                ShowMouse();
+            } else if (MouseButtons != 0) {
+                ended = true;
+            }
+            if (UsingMouse == 0) {
+                break;
+            }
+            if (*choice > 0 || ended) {
+                RestoreColour();
+                return;
+            }
+        }
+    }
+}
+
+void PlaceSubMenu(const Menu* parent, Menu* sub) {
+    sub->x = parent->highlight.right;
+    sub->y = S16(parent->highlight.top - TextInsetY);
+    if (UsingMouse == 0) {
+        KeyHit = 0;
+        MouseX = S16(sub->x + 7);
+        MouseY = S16(sub->y + TextInsetY + LineHeight / 2);
+        MoveMouse(MouseX, MouseY);
+    }
+}
+
+void DragMenu(Menu* menu) {
+    using namespace dospc;
+    SaveColour();
+    setwritemode(COPY_PUT);
+    RestoreArea(&SaveStatus);
+    RestoreArea(&SaveStatus);
+    setwritemode(XOR_PUT);
+    setcolor(TextColour);
+
+    Rect r = menu->box;
+    r.top = S16(r.top - (LineHeight + TextInsetY));
+    if (menu->shadow != 0) {
+        r.right = S16(r.right + ShadowDX);
+        r.bottom = S16(r.bottom + ShadowDY);
+    }
+    DragOutline(&r, MouseX, MouseY);
+    if (menu->shadow != 0) {
+        r.right = S16(r.right - ShadowDX);
+        r.bottom = S16(r.bottom - ShadowDY);
+    }
+    r.top = S16(r.top + LineHeight + TextInsetY);
+    menu->box = r;
+    menu->x = r.left;
+    menu->y = r.top;
+
+    setwritemode(COPY_PUT);
+    DrawMenu(menu, true);
+    DrawMenuTitle(menu, true);
+    RestoreColour();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,95 @@
+#include "toolkit/widgets/message.h"
+
+#include <cstring>
+
+#include "dospc/graphics/graphics.h"
+#include "toolkit/core/areas.h"
+#include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/menu.h"
+#include "toolkit/shared/metrics.h"
+#include "toolkit/shared/status.h"
+#include "toolkit/widgets/menus.h"
+#include "toolkit/widgets/pointer.h"
+
+namespace toolkit {
+namespace {
+
+// Appends source to a MenuTextSize buffer, cutting at MenuTextMax characters.
+void Append(char* target, const char* source) {
+    const size_t used = std::strlen(target);
+    if (used < static_cast<size_t>(MenuTextMax)) {
+        std::strncat(target, source, MenuTextMax - used);
+    }
+}
+
+}  // namespace
+
+void ShowMessage(const char* text) {
+    SaveColour();
+    GetScreenRect(&ScreenRect);
+    Menu menu;
+    InitMenu(1, &menu, &SaveStatus);
+    if (SaveStatus != kDone) {
+        // No buffer for the hint: nothing can be shown.
+        FreeMenu(&menu);
+        RestoreColour();
+        return;
+    }
+    char message[MenuTextSize] = {};
+    Append(message, text);
+
+    // The hint is centred under a longer message by leading blanks.
+    const size_t messageLength = std::strlen(message);
+    const size_t hintLength = std::strlen(MessageHint);
+    const size_t pad = messageLength > hintLength ? (messageLength - hintLength) / 2 : 0;
+    char* item = menu.itemText[1];
+    std::memset(item, ' ', pad);
+    item[pad] = '\0';
+    Append(item, MessageHint);
+    std::strcpy(menu.title, message);
+
+    if (messageLength > std::strlen(item)) {
+        menu.x = static_cast<int16_t>(
+            (ScreenRect.right - dospc::textwidth(message) + 2 * CharWidth) / 2);
+    } else {
+        menu.x = static_cast<int16_t>((ScreenRect.right - dospc::textwidth(item)) / 2);
+    }
+    menu.y = static_cast<int16_t>(ScreenRect.bottom / 2);
+    DrawMenu(&menu, true);
+    DrawMenuTitle(&menu, true);
+
+    // The click that led here must not dismiss the box.
+    do {
+        ReadPointer();
+    } while (MouseButtons != 0);
+
+    KeyHit = 0;
+    int16_t choice = 0;
+    RunMenu(&menu, &choice, MessageBoxDrag != 0);
+    KeyHit = 0;
+    RestoreArea(&SaveStatus);
+    RestoreArea(&SaveStatus);
+    // Nor may the dismissing click reach the widget below.
+    WaitWhileButtons(1);
+    FreeMenu(&menu);
+    RestoreColour();
+}
+
+void ShowMessage2(const char* text1, const char* text2) {
+    char message[MenuTextSize] = {};
+    Append(message, text1);
+    Append(message, text2);
+    ShowMessage(message);
+}
+
+void ShowMessage3(const char* text1, const char* text2, const char* text3) {
+    char message[MenuTextSize] = {};
+    Append(message, text1);
+    Append(message, text2);
+    Append(message, text3);
+    ShowMessage(message);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,16 @@
+// The message box: one line in a title bar in the middle of the screen, with
+// a hint under it, shown until the user dismisses it.
+#pragma once
+
+namespace toolkit {
+
+inline constexpr char MessageHint[] = "(enter or mouse button)";
+
+// Shows the box and returns once it is dismissed, the screen as before.
+// Messages are cut at 79 characters.
+void ShowMessage(const char* text);
+// The texts joined in order (and cut at 79 characters), then ShowMessage.
+void ShowMessage2(const char* text1, const char* text2);
+void ShowMessage3(const char* text1, const char* text2, const char* text3);
+
+}  // namespace toolkit
