@@ -1,0 +1,295 @@
+// The scroll bar of the file list.
+#include "toolkit/filesel/scrollbar.h"
+
+#include <algorithm>
+
+#include "dospc/clock/clock.h"
+#include "dospc/graphics/graphics.h"
+#include "toolkit/core/draw.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/metrics.h"
+
+namespace toolkit {
+
+namespace {
+
+// The part of the bar a held press is stepping in.
+enum class Part { kNone, kUpBox, kDownBox, kAbove, kBelow };
+
+Part heldPart = Part::kNone;
+uint64_t nextStepUs = 0;
+
+// Light on the top and left, dark on the bottom and right: a raised knob.
+constexpr int16_t kKnobLight = 15;
+constexpr int16_t kKnobDark = 0;
+// A thumb shorter than its two bevels is drawn as a plain bar this long at
+// least, so it never vanishes.
+constexpr int16_t kLeastPlainThumb = 2;
+
+void SetColourAndFill(int16_t colour, const Rect* r) {
+    dospc::setcolor(colour);
+    FillRect(r);
+}
+
+void SetColourAndFrame(int16_t colour, const Rect* r) {
+    dospc::setcolor(colour);
+    FrameRect(r);
+}
+
+// Face, bevel and face outline inside r.
+void DrawKnob(const Rect* r, int16_t faceColour) {
+    Rect face = *r;
+    InsetRect(&face, KnobInset, KnobInset);
+    SetColourAndFill(faceColour, &face);
+    Rect outer;
+    Bevel(KnobInset, kKnobLight, kKnobDark, -1, &face, &outer);
+    SetColourAndFrame(ThumbFrameColour, &face);
+}
+
+bool TooShortForBevels(const Rect* thumb) {
+    return thumb->bottom - thumb->top < 2 * KnobInset;
+}
+
+int16_t FaceColour(const Rect* trough, const Rect* thumb) {
+    const bool atEnd = thumb->top == trough->top || thumb->bottom == trough->bottom;
+    return atEnd ? ThumbEndColour : ThumbColour;
+}
+
+void DrawArrowBox(const Rect* box, bool up) {
+    SetColourAndFill(ArrowBoxColour, box);
+    SetColourAndFrame(BarFrameColour, box);
+    DrawKnob(box, ArrowBoxColour);
+    Rect face = *box;
+    InsetRect(&face, KnobInset, KnobInset);
+    const int16_t cx = static_cast<int16_t>(face.left + (face.right - face.left) / 2);
+    if (up) {
+        FillTriangle(face.left + 3, face.bottom - 4, cx, face.top + 4, face.right - 3,
+                     face.bottom - 4, ArrowColour, ArrowColour);
+    } else {
+        FillTriangle(face.left + 3, face.top + 4, cx, face.bottom - 4, face.right - 3, face.top + 4,
+                     ArrowColour, ArrowColour);
+    }
+}
+
+// The step a press in part gives now: at once for a new press, then paced
+// while the same press is held.
+int16_t PacedStep(Part part, int16_t stepSize) {
+    int16_t state = 0;
+    int16_t releases = 0;
+    int16_t releasesRight = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    GetButtonRelease(0, &state, &releases, &x, &y);
+    GetButtonRelease(1, &state, &releasesRight, &x, &y);
+    const uint64_t now = dospc::ClockNowUs();
+    if (part != heldPart || releases > 0 || releasesRight > 0) {
+        heldPart = part;
+        nextStepUs = now + ScrollRepeatDelayUs;
+        return stepSize;
+    }
+    if (now < nextStepUs) return 0;
+    nextStepUs = std::max(nextStepUs + ScrollRepeatIntervalUs, now);
+    return stepSize;
+}
+
+}  // namespace
+
+void SetScrollBarColours(int16_t n) {
+    if (n == 0) n = ColourCount;
+    if (n == 2) {
+        TroughPattern = 9;
+        TroughColour = 15;
+        BarFrameColour = 1;
+        ArrowBoxColour = 15;
+        ArrowColour = 0;
+        ThumbColour = 15;
+        ThumbEndColour = 15;
+        ThumbFrameColour = 0;
+        DragColour = 15;
+        DragXorBase = 0;
+    } else if (n == 4 || n == 16 || n == 256) {
+        TroughPattern = 9;
+        TroughColour = 15;
+        BarFrameColour = 1;
+        ArrowBoxColour = 9;
+        ArrowColour = 15;
+        ThumbColour = 15;
+        ThumbEndColour = 10;
+        ThumbFrameColour = 0;
+        DragColour = 14;
+        DragXorBase = 9;
+    }
+}
+
+void ResetScrollBars() {
+    TroughPattern = 9;
+    TroughColour = 15;
+    BarFrameColour = 1;
+    ArrowBoxColour = 9;
+    ArrowColour = 15;
+    ThumbColour = 7;
+    ThumbEndColour = 3;
+    ThumbFrameColour = 0;
+    DragColour = 14;
+    DragXorBase = 9;
+    heldPart = Part::kNone;
+    nextStepUs = 0;
+}
+
+void DrawTrough(const Rect* trough) {
+    HideMouse();
+    dospc::setcolor(TroughColour);
+    PatternRect(trough, TroughPattern);
+    SetColourAndFrame(BarFrameColour, trough);
+    ShowMouse();
+}
+
+void BuildScrollBar(const Rect* track, ScrollBar* bar) {
+    bar->box = *track;
+    HideMouse();
+    dospc::setwritemode(dospc::COPY_PUT);
+    const int16_t left = static_cast<int16_t>(track->right + 1);
+    const int16_t right = static_cast<int16_t>(track->right + ScrollBarWidth);
+    SetRect(&bar->trough, left, track->top + ArrowBoxHeight, right, track->bottom - ArrowBoxHeight);
+    SetRect(&bar->upBox, left, track->top, right, track->top + ArrowBoxHeight);
+    SetRect(&bar->downBox, left, track->bottom - ArrowBoxHeight, right, track->bottom);
+    DrawTrough(&bar->trough);
+    DrawArrowBox(&bar->upBox, true);
+    DrawArrowBox(&bar->downBox, false);
+    ShowMouse();
+    PlaceThumb(&bar->trough, &bar->thumb, bar->thumbPosition, bar->thumbSize);
+}
+
+void PlaceThumb(const Rect* trough, Rect* thumb, int32_t position, int32_t size) {
+    if (size == 0) return;
+    HideMouse();
+    const int32_t h = trough->bottom - trough->top;
+    int32_t length = size * h / 100;
+    if (length < 2 * KnobInset) length = std::max<int32_t>(length, kLeastPlainThumb);
+    const int32_t top = trough->top + position * h / 100;
+    SetRect(thumb, trough->left + 1, static_cast<int16_t>(top), trough->right - 1,
+            static_cast<int16_t>(top + length));
+    if (thumb->bottom > trough->bottom) {
+        thumb->bottom = trough->bottom;
+        thumb->top = static_cast<int16_t>(thumb->bottom - length);
+    }
+    if (thumb->top < trough->top) thumb->top = trough->top;
+    const int16_t colour = FaceColour(trough, thumb);
+    if (TooShortForBevels(thumb)) {
+        SetColourAndFill(colour, thumb);
+        SetColourAndFrame(ThumbFrameColour, thumb);
+    } else {
+        DrawKnob(thumb, colour);
+    }
+    ShowMouse();
+}
+
+void DragThumb(const Rect* trough, Rect* thumb, int32_t* position) {
+    HideMouse();
+    const int16_t h = static_cast<int16_t>(thumb->bottom - thumb->top);
+    const int16_t above = static_cast<int16_t>(h / 2);
+    const int16_t below = static_cast<int16_t>(h - above);
+    const int16_t least = static_cast<int16_t>(trough->top + above);
+    const int16_t most = static_cast<int16_t>(trough->bottom - below);
+    int16_t lastY = 0;
+    int16_t count = 0;
+    ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+    if (MouseButtons != 0) {
+        DrawTrough(trough);
+        dospc::setwritemode(dospc::XOR_PUT);
+        dospc::setcolor(DragColour ^ DragXorBase);
+        FrameRect(thumb);
+    }
+    while (MouseButtons != 0) {
+        if (MouseY != lastY && least <= MouseY && MouseY <= most) {
+            lastY = MouseY;
+            FrameRect(thumb);
+            SetRect(thumb, thumb->left, MouseY - above, thumb->right, MouseY + below);
+            FrameRect(thumb);
+        } else {
+            // The pointer is held inside the range the thumb's centre may take.
+            if (MouseY < least) MoveMouse(trough->left + 5, least);
+            if (MouseY > most) MoveMouse(trough->left + 5, most);
+        }
+        const int16_t seenY = MouseY;
+        do {
+            ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+        } while (MouseButtons != 0 && MouseY == seenY);
+    }
+    *position = int32_t{thumb->top - trough->top} * 100 / (trough->bottom - trough->top);
+    dospc::setwritemode(dospc::COPY_PUT);
+    DrawTrough(trough);
+    const int16_t colour = FaceColour(trough, thumb);
+    SetColourAndFill(colour, thumb);
+    SetColourAndFrame(ThumbFrameColour, thumb);
+    if (!TooShortForBevels(thumb)) DrawKnob(thumb, colour);
+    ShowMouse();
+}
+
+void PollScrollBar(ScrollBar* bar, int16_t* step, uint8_t* dragged, uint8_t* notMine,
+                   uint8_t* outside, uint8_t* inside) {
+    *step = 0;
+    *dragged = 0;
+    *notMine = 0;
+    *outside = 0;
+    *inside = 0;
+    Rect aboveArea;
+    Rect belowArea;
+    SetRect(&aboveArea, bar->trough.left, bar->trough.top, bar->thumb.right, bar->thumb.top);
+    SetRect(&belowArea, bar->thumb.left, bar->thumb.bottom, bar->trough.right, bar->trough.bottom);
+
+    HideMouse();
+    dospc::setcolor(TroughColour);
+    PatternRect(&bar->thumb, TroughPattern);
+    ShowMouse();
+    PlaceThumb(&bar->trough, &bar->thumb, bar->thumbPosition, bar->thumbSize);
+
+    if (KeyHit) {
+        switch (KeyKind) {
+            case kKeyUp:
+                *step = -1;
+                break;
+            case kKeyDown:
+                *step = 1;
+                break;
+            case kKeyPgUp:
+                *step = static_cast<int16_t>(-bar->pageStep);
+                break;
+            case kKeyPgDn:
+                *step = bar->pageStep;
+                break;
+            case kKeyRight:
+            case kKeyLeft:
+                break;
+            default:
+                *notMine = 1;
+                break;
+        }
+        return;
+    }
+    if (MouseButtons == 0) return;
+
+    if (PointInRect(MouseX, MouseY, &bar->upBox)) {
+        *step = PacedStep(Part::kUpBox, -1);
+    } else if (PointInRect(MouseX, MouseY, &bar->downBox)) {
+        *step = PacedStep(Part::kDownBox, 1);
+    } else if (PointInRect(MouseX, MouseY, &aboveArea)) {
+        *step = PacedStep(Part::kAbove, static_cast<int16_t>(-bar->pageStep));
+    } else if (PointInRect(MouseX, MouseY, &belowArea)) {
+        *step = PacedStep(Part::kBelow, bar->pageStep);
+    } else if (PointInRect(MouseX, MouseY, &bar->thumb)) {
+        heldPart = Part::kNone;
+        DragThumb(&bar->trough, &bar->thumb, &bar->thumbPosition);
+        *dragged = 1;
+    } else {
+        heldPart = Part::kNone;
+        if (PointInRect(MouseX, MouseY, &bar->box)) {
+            *inside = 1;
+        } else {
+            *outside = 1;
+        }
+    }
+}
+
+}  // namespace toolkit
