@@ -1,0 +1,204 @@
+#include "export/tisexport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "export/pcx_writer.h"
+#include "export/png_writer.h"
+#include "viewer/loader.h"
+
+namespace tisexport {
+
+namespace {
+
+constexpr const char* kUsage = "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n";
+
+[[noreturn]] void Stop(const std::string& message) {
+    if (dospc::GraphicsActive()) dospc::closegraph();
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+    dospc::exit(kErrorStatus);
+}
+
+std::string Named(const char* file, const std::string& reason) {
+    return std::string("tisexport: ") + file + ": " + reason + "\n";
+}
+
+std::string Reason(int error) {
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Anything at all under the name counts, a link to nothing included.
+bool NameTaken(const char* name) {
+    struct stat info {};
+    return lstat(name, &info) == 0;
+}
+
+// Writes `bytes` to a file created for them alone. A file that is there
+// already, even one that appeared a moment ago, is never opened; a file
+// that could not be written whole is removed.
+void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
+        Stop(Named(name, "cannot be created (" + Reason(error) + "); nothing written"));
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (done < bytes.size() || error != 0) {
+        ::unlink(name);
+        Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
+    }
+}
+
+// Tells on standard error what the loader found missing or odd; true when
+// it found anything.
+bool ReportShortSet(const char* set_name, const tilvane::TileSetLoad* load) {
+    bool short_or_odd = false;
+    auto say = [&](const std::string& what) {
+        std::fputs(Named(set_name, what).c_str(), stderr);
+        short_or_odd = true;
+    };
+    const int count = tileset::kTileCount;
+    // Once the file has ended every later tile is missing, so the cut tile
+    // is the one before the first missing one.
+    if (load->tilesCut > 0) {
+        const int tile = count - load->tilesMissing - 1;
+        say("tile " + std::to_string(tile) +
+            " is cut short by the end of the file; its missing bytes read as 255");
+    }
+    if (load->tilesMissing > 0) {
+        const int first = count - load->tilesMissing;
+        say("the file ends before tile " + std::to_string(first) + ": " +
+            std::to_string(load->tilesMissing) + " of " + std::to_string(count) +
+            " tiles unread, left colour 0");
+    }
+    if (load->tilesOddLength > 0) {
+        say(std::to_string(load->tilesOddLength) +
+            (load->tilesOddLength == 1 ? " tile record has" : " tile records have") +
+            " a length other than " + std::to_string(tileset::kImageBytes) + " bytes");
+    }
+    if (load->coloursRead < tileset::kColourCount) {
+        say("the palette is cut short: " + std::to_string(load->coloursRead) + " of " +
+            std::to_string(tileset::kColourCount) +
+            " colours read; the others take the levels read last, black when there are none");
+    }
+    return short_or_odd;
+}
+
+}  // namespace
+
+PictureFormat FormatOf(const char* name) {
+    const std::string_view text(name);
+    if (text.size() < 4) return PictureFormat::kUnknown;
+    const std::string_view suffix = text.substr(text.size() - 4);
+    if (EqualIgnoringCase(suffix, ".pcx")) return PictureFormat::kPcx;
+    if (EqualIgnoringCase(suffix, ".png")) return PictureFormat::kPng;
+    return PictureFormat::kUnknown;
+}
+
+void PlaceTiles(const tileset::TileImage* const* tiles, Picture* picture) {
+    std::memset(picture->pixels, 0, sizeof picture->pixels);
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        const tileset::TileCorner corner = tileset::kTileCorners[k];
+        for (int y = 0; y < tileset::kTileHeight; ++y) {
+            uint8_t* row = picture->pixels + (corner.top + y) * kPictureWidth + corner.left;
+            for (int x = 0; x < tileset::kTileWidth; ++x) {
+                row[x] = tileset::TilePixel(tiles[k]->bytes, x, y);
+            }
+        }
+    }
+}
+
+int RunTisExport(int argc, const char* const* argv) {
+    if (argc != 3) Stop(kUsage);
+    const char* set_name = argv[1];
+    const char* picture_name = argv[2];
+
+    const PictureFormat format = FormatOf(picture_name);
+    if (format == PictureFormat::kUnknown) {
+        Stop(Named(picture_name,
+                   "unknown picture type: the name must end in .pcx or .png; nothing written"));
+    }
+    // Checked again when the file is created; this only saves loading a set for nothing.
+    if (NameTaken(picture_name))
+        Stop(Named(picture_name, "already exists; it is never overwritten"));
+
+    struct stat set_info {};
+    if (stat(set_name, &set_info) == 0 && S_ISDIR(set_info.st_mode)) {
+        Stop(Named(set_name, "is a folder, not a tile set; nothing written"));
+    }
+
+    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    int driver = dospc::VGA;
+    int mode = dospc::VGAHI;
+    dospc::initgraph(&driver, &mode, "");
+    if (dospc::graphresult() != dospc::grOk) Stop("tisexport: cannot start the emulated VGA\n");
+
+    // Zeroed, so a tile the file never reaches is colour 0 like the rest of the picture.
+    auto buffers = std::make_unique<tileset::TileImage[]>(tileset::kTileCount);
+    for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileSet.tiles[k] = &buffers[k];
+    tilvane::TileSetPath = set_name;
+    errno = 0;
+    tilvane::LoadTileSet();
+    const int open_error = errno;
+    if (!tilvane::LastLoad.opened) {
+        Stop(Named(set_name, "cannot be opened (" + Reason(open_error) + "); nothing written"));
+    }
+
+    auto picture = std::make_unique<Picture>();
+    PlaceTiles(tilvane::TileSet.tiles, picture.get());
+    for (int j = 0; j < kPictureColours; ++j) {
+        const dospc::Rgb6 shown = dospc::ShownColour(j);
+        picture->palette[j] = {shown.red, shown.green, shown.blue};
+    }
+    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
+    buffers.reset();
+    dospc::closegraph();
+
+    std::vector<uint8_t> bytes;
+    if (format == PictureFormat::kPcx) {
+        bytes = EncodePcx(picture.get());
+    } else {
+        std::string error;
+        if (!EncodePng(picture.get(), &bytes, &error)) {
+            Stop(Named(picture_name, "cannot be encoded (" + error + "); nothing written"));
+        }
+    }
+    WriteNewFile(picture_name, bytes);
+
+    return ReportShortSet(set_name, &tilvane::LastLoad) ? kShortSetStatus : 0;
+}
+
+}  // namespace tisexport

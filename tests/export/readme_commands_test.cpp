@@ -1,0 +1,186 @@
+// The commands of the README's "Making a tile set" section, run as printed
+// in a folder that holds a picture drawn off the palette by a little.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../converter/run_helpers.h"
+#include "tileset/tileset.h"
+
+namespace {
+
+using testing_support::Quote;
+using testing_support::ReadBytes;
+using testing_support::RunIn;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::WriteBytes;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+struct Rgb8 {
+    int r, g, b;
+    bool operator==(const Rgb8&) const = default;
+};
+
+// The palette the README's commands use, colour 0 first.
+constexpr std::array<Rgb8, 16> kVga = {{
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
+}};
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The ```sh blocks of one section, in order.
+std::vector<std::string> ShellBlocks(const std::string& readme, const std::string& heading) {
+    std::vector<std::string> blocks;
+    const size_t start = readme.find("\n" + heading + "\n");
+    if (start == std::string::npos) return blocks;
+    const size_t end = readme.find("\n## ", start + 1);
+    const std::string section = readme.substr(start, end - start);
+    for (size_t at = section.find("```sh\n"); at != std::string::npos;
+         at = section.find("```sh\n", at)) {
+        at += 6;
+        const size_t close = section.find("\n```", at);
+        if (close == std::string::npos) break;
+        blocks.push_back(section.substr(at, close - at + 1));
+        at = close + 4;
+    }
+    return blocks;
+}
+
+int TileAt(int x, int y) {
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        const tileset::TileCorner c = tileset::kTileCorners[k];
+        if (x >= c.left && x < c.left + tileset::kTileWidth && y >= c.top &&
+            y < c.top + tileset::kTileHeight) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+std::vector<uint8_t> ReadPngIndices(const std::string& path, int* width, int* height) {
+    std::vector<uint8_t> pixels;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return pixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_set_packing(png);
+        *width = static_cast<int>(png_get_image_width(png, info));
+        *height = static_cast<int>(png_get_image_height(png, info));
+        png_read_update_info(png, info);
+        pixels.resize(static_cast<size_t>(*width) * *height);
+        std::vector<png_bytep> rows(*height);
+        for (int y = 0; y < *height; ++y) rows[y] = pixels.data() + y * *width;
+        png_read_image(png, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return pixels;
+}
+
+TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
+    const std::vector<std::string> blocks =
+        ShellBlocks(ReadText(README_PATH), "## Making a tile set");
+    ASSERT_EQ(blocks.size(), 2u) << "the section's command blocks";
+
+    // A picture of palette colours, each pixel a little off its colour as an
+    // editor's smoothing leaves it; the outside of the tiles in colour 7.
+    ScratchDir dir;
+    std::mt19937 random(2026);
+    std::vector<uint8_t> indices(kWidth * kHeight);
+    std::string ppm = "P6\n640 480\n255\n";
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int index = TileAt(x, y) < 0 ? 7 : static_cast<int>(random() % 16);
+            indices[y * kWidth + x] = static_cast<uint8_t>(index);
+            for (int level : {kVga[index].r, kVga[index].g, kVga[index].b}) {
+                const int off = static_cast<int>(random() % 13) - 6;
+                ppm += static_cast<char>(std::clamp(level + off, 0, 255));
+            }
+        }
+    }
+    WriteBytes(dir.File("tiles.ppm"), std::vector<uint8_t>(ppm.begin(), ppm.end()));
+    ASSERT_EQ(std::system(("pnmtopng " + Quote(dir.File("tiles.ppm")) + " >" +
+                           Quote(dir.File("tiles.png")) + " 2>/dev/null")
+                              .c_str()),
+              0);
+    std::remove(dir.File("tiles.ppm").c_str());
+
+    const std::string path = "PATH=" + Quote(std::string(SLABRIX_DIR) + ":" + TISEXPORT_DIR) +
+                             ":\"$PATH\"; export PATH; ";
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE("block " + std::to_string(i + 1) + ":\n" + blocks[i]);
+        WriteBytes(dir.File("block.sh"), std::vector<uint8_t>(blocks[i].begin(), blocks[i].end()));
+        const RunResult run =
+            RunIn(dir.path(), "unset DISPLAY WAYLAND_DISPLAY; " + path + "sh -e block.sh", "");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::remove(dir.File("block.sh").c_str());
+    }
+
+    const std::vector<uint8_t> set = ReadBytes(dir.File("V01.TIS"));
+    ASSERT_GE(set.size(), size_t{tileset::kMinFileBytes});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(set.data())), "My tiles");
+    std::string palette;
+    for (const Rgb8& c : kVga) {
+        palette += std::to_string(c.r >> 2) + " " + std::to_string(c.g >> 2) + " " +
+                   std::to_string(c.b >> 2) + "\n";
+    }
+    EXPECT_EQ(std::string(set.begin() + tileset::kPaletteOffset, set.end()), palette);
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        const uint8_t* image =
+            set.data() + tileset::kHeaderBytes + k * tileset::kTileRecordBytes + 2;
+        const tileset::TileCorner c = tileset::kTileCorners[k];
+        for (int y = 0; y < tileset::kTileHeight; ++y) {
+            for (int x = 0; x < tileset::kTileWidth; ++x) {
+                ASSERT_EQ(tileset::TilePixel(image, x, y),
+                          indices[(c.top + y) * kWidth + c.left + x])
+                    << "tile " << k << " (" << x << ", " << y << ")";
+            }
+        }
+    }
+
+    int width = 0;
+    int height = 0;
+    const std::vector<uint8_t> back = ReadPngIndices(dir.File("V01.png"), &width, &height);
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const int expected = TileAt(i % kWidth, i / kWidth) < 0 ? 0 : indices[i];
+        ASSERT_EQ(back[i], expected) << "(" << i % kWidth << ", " << i / kWidth << ")";
+    }
+
+    EXPECT_EQ(ReadBytes(dir.File("V02.TIS")), set) << "the PCX round trip";
+}
+
+}  // namespace

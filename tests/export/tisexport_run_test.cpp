@@ -1,0 +1,547 @@
+// Runs tisexport as a whole process, headless, in scratch folders, together
+// with the converter and netpbm's encoder.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../converter/run_helpers.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "export/pcx_writer.h"
+#include "export/picture.h"
+#include "tileset/tileset.h"
+#include "viewer/loader.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::Quote;
+using testing_support::ReadBytes;
+using testing_support::RunIn;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::WriteBytes;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+RunResult Export(const ScratchDir& dir, const std::string& arguments) {
+    return RunIn(dir.path(), std::string(TISEXPORT_PATH) + " " + arguments, "");
+}
+
+RunResult Convert(const ScratchDir& dir, const std::string& picture, const std::string& set_name) {
+    return RunIn(dir.path(), "env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " " + picture,
+                 set_name + "\n");
+}
+
+struct Rgb8 {
+    uint8_t r, g, b;
+    bool operator==(const Rgb8&) const = default;
+};
+
+// A picture as colour indices with the 8-bit colours they stand for.
+struct SourcePicture {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(kWidth * kHeight);
+    std::array<Rgb8, 16> colours{};
+};
+
+// Through netpbm's encoder, which picks its own palette order.
+void WriteWithNetpbm(const SourcePicture& picture, const std::string& pcx_path) {
+    std::vector<uint8_t> ppm;
+    const std::string header = "P6\n640 480\n255\n";
+    ppm.insert(ppm.end(), header.begin(), header.end());
+    for (uint8_t index : picture.pixels) {
+        const Rgb8 c = picture.colours[index];
+        ppm.insert(ppm.end(), {c.r, c.g, c.b});
+    }
+    WriteBytes(pcx_path + ".ppm", ppm);
+    const std::string command = std::string(PPMTOPCX_PATH) + " -planes=4 " +
+                                Quote(pcx_path + ".ppm") + " >" + Quote(pcx_path) + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::remove((pcx_path + ".ppm").c_str());
+    const std::vector<uint8_t> pcx = ReadBytes(pcx_path);
+    ASSERT_GE(pcx.size(), 128u);
+    ASSERT_EQ(pcx[65], 4) << "netpbm wrote another plane count";
+}
+
+// Through our encoder: the indices stay as they are, even when two
+// colours are the same.
+void WriteWithOurEncoder(const SourcePicture& picture, const std::string& pcx_path) {
+    auto out = std::make_unique<tisexport::Picture>();
+    std::copy(picture.pixels.begin(), picture.pixels.end(), out->pixels);
+    for (int i = 0; i < 16; ++i) {
+        const Rgb8 c = picture.colours[i];
+        out->palette[i] = {static_cast<uint8_t>(c.r >> 2), static_cast<uint8_t>(c.g >> 2),
+                           static_cast<uint8_t>(c.b >> 2)};
+    }
+    WriteBytes(pcx_path, tisexport::EncodePcx(out.get()));
+}
+
+// Sixteen different colours, so that netpbm keeps sixteen palette entries.
+std::array<Rgb8, 16> RandomColours(std::mt19937* random) {
+    std::array<Rgb8, 16> colours{};
+    for (int i = 0; i < 16; ++i) {
+        bool repeated = true;
+        while (repeated) {
+            colours[i] = {static_cast<uint8_t>((*random)()), static_cast<uint8_t>((*random)()),
+                          static_cast<uint8_t>((*random)())};
+            repeated = false;
+            for (int j = 0; j < i; ++j) repeated = repeated || colours[j] == colours[i];
+        }
+    }
+    return colours;
+}
+
+// Noise, or blocks and stripes of random sizes that make long runs.
+SourcePicture RandomPicture(std::mt19937* random) {
+    SourcePicture picture;
+    picture.colours = RandomColours(random);
+    if ((*random)() % 2 == 0) {
+        for (uint8_t& p : picture.pixels) p = static_cast<uint8_t>((*random)() % 16);
+    } else {
+        for (int block = 0; block < 200; ++block) {
+            const int left = static_cast<int>((*random)() % kWidth);
+            const int top = static_cast<int>((*random)() % kHeight);
+            const int right = std::min(kWidth - 1, left + static_cast<int>((*random)() % 300));
+            const int bottom = std::min(kHeight - 1, top + static_cast<int>((*random)() % 100));
+            const uint8_t colour = static_cast<uint8_t>((*random)() % 16);
+            for (int y = top; y <= bottom; ++y) {
+                for (int x = left; x <= right; ++x) picture.pixels[y * kWidth + x] = colour;
+            }
+        }
+    }
+    return picture;
+}
+
+std::string RandomSetName(std::mt19937* random) {
+    std::string name;
+    const int length = static_cast<int>((*random)() % 41);
+    for (int i = 0; i < length; ++i) {
+        char c = '\n';
+        while (c == '\n' || c == '\r' || c == '\0') c = static_cast<char>((*random)() % 256);
+        name += c;
+    }
+    return name;
+}
+
+// PIC.PCX -> V01.TIS -> BACK.PCX -> V02.TIS, the same set name typed both times.
+void ExpectRoundTrip(const ScratchDir& dir, const std::string& set_name) {
+    const RunResult first = Convert(dir, "PIC", set_name);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const RunResult exported = Export(dir, "V01.TIS BACK.PCX");
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.err, "");
+    const RunResult second = Convert(dir, "BACK", set_name);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    const std::vector<uint8_t> original = ReadBytes(dir.File("V01.TIS"));
+    const std::vector<uint8_t> again = ReadBytes(dir.File("V02.TIS"));
+    ASSERT_GE(original.size(), size_t{tileset::kMinFileBytes});
+    ASSERT_EQ(original.size(), again.size());
+    for (size_t i = 0; i < original.size(); ++i) {
+        ASSERT_EQ(original[i], again[i]) << "first difference at byte " << i;
+    }
+}
+
+TEST(TisExportRun, RandomPicturesComeBackByteForByte) {
+    std::mt19937 random(20261215);
+    for (int n = 0; n < 24; ++n) {
+        const bool netpbm = n % 2 == 0;
+        SCOPED_TRACE("picture " + std::to_string(n) + (netpbm ? " (netpbm)" : " (our encoder)"));
+        ScratchDir dir;
+        const SourcePicture picture = RandomPicture(&random);
+        if (netpbm) {
+            WriteWithNetpbm(picture, dir.File("PIC.PCX"));
+        } else {
+            WriteWithOurEncoder(picture, dir.File("PIC.PCX"));
+        }
+        ExpectRoundTrip(dir, RandomSetName(&random));
+    }
+}
+
+TEST(TisExportRun, SamplePictureComesBackByteForByte) {
+    ScratchDir dir;
+    const std::string command =
+        std::string(MAKE_SAMPLE_PCX_PATH) + " " + Quote(dir.File("PIC.PCX"));
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ExpectRoundTrip(dir, "Sample tiles");
+}
+
+TEST(TisExportRun, ColoursThatDifferOnlyInTheirLowBitsComeBack) {
+    struct Case {
+        const char* name;
+        Rgb8 (*colour)(int index);
+        bool netpbm;
+    };
+    const Case cases[] = {
+        // Below the 6 bits the converter keeps: the set gets repeated colours.
+        {"8-bit levels one to three apart",
+         [](int i) {
+             return Rgb8{uint8_t(128 + i % 4), uint8_t(64 + i / 4), 200};
+         },
+         true},
+        // Neighbouring 6-bit levels: widening must not round any onto the next.
+        {"6-bit levels one apart",
+         [](int i) {
+             return Rgb8{uint8_t(4 * (24 + i)), uint8_t(4 * (63 - i)), uint8_t(4 * i + 3)};
+         },
+         true},
+        {"all sixteen the same colour, indices kept",
+         [](int) {
+             return Rgb8{100, 101, 102};
+         },
+         false},
+    };
+    std::mt19937 random(15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        SourcePicture picture;
+        for (int i = 0; i < 16; ++i) picture.colours[i] = c.colour(i);
+        for (uint8_t& p : picture.pixels) p = static_cast<uint8_t>(random() % 16);
+        if (c.netpbm) {
+            WriteWithNetpbm(picture, dir.File("PIC.PCX"));
+        } else {
+            WriteWithOurEncoder(picture, dir.File("PIC.PCX"));
+        }
+        ExpectRoundTrip(dir, "Low bits");
+    }
+}
+
+// A set the converter wrote from a random picture, as bytes.
+std::vector<uint8_t> ConvertedSet(uint32_t seed) {
+    ScratchDir dir;
+    std::mt19937 random(seed);
+    SourcePicture picture = RandomPicture(&random);
+    WriteWithOurEncoder(picture, dir.File("PIC.PCX"));
+    const RunResult run = Convert(dir, "PIC", "A set");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return ReadBytes(dir.File("V01.TIS"));
+}
+
+struct DecodedPng {
+    int width = 0;
+    int height = 0;
+    int colour_type = -1;
+    std::vector<Rgb8> palette;
+    std::vector<uint8_t> indices;
+};
+
+DecodedPng ReadPng(const std::string& path) {
+    DecodedPng result;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return result;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        result.width = static_cast<int>(png_get_image_width(png, info));
+        result.height = static_cast<int>(png_get_image_height(png, info));
+        result.colour_type = png_get_color_type(png, info);
+        png_colorp palette = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, info, &palette, &count) != 0) {
+            for (int i = 0; i < count; ++i) {
+                result.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+            }
+        }
+        png_set_packing(png);
+        png_read_update_info(png, info);
+        result.indices.resize(static_cast<size_t>(result.width) * result.height);
+        std::vector<png_bytep> rows(result.height);
+        for (int y = 0; y < result.height; ++y) rows[y] = result.indices.data() + y * result.width;
+        png_read_image(png, rows.data());
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return result;
+}
+
+// What the viewer's loader makes of the file: tile images and the colours
+// the screen shows, in a headless emulated PC of this process.
+struct ViewerResult {
+    std::vector<tileset::TileImage> tiles = std::vector<tileset::TileImage>(tileset::kTileCount);
+    std::array<dospc::Rgb6, 16> colours{};
+};
+
+ViewerResult LoadAsTheViewerDoes(const std::string& path) {
+    ViewerResult result;
+    dospc::MachineConfig config;
+    config.headless = true;
+    config.mute = true;
+    dospc::PowerOnWith(config, "export test");
+    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    int driver = dospc::VGA;
+    int mode = dospc::VGAHI;
+    dospc::initgraph(&driver, &mode, "");
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        result.tiles[k] = {};  // zero, as the exporter starts its buffers
+        tilvane::TileSet.tiles[k] = &result.tiles[k];
+    }
+    tilvane::TileSetPath = path;
+    tilvane::LoadTileSet();
+    EXPECT_TRUE(tilvane::LastLoad.opened);
+    for (int j = 0; j < 16; ++j) result.colours[j] = dospc::ShownColour(j);
+    dospc::closegraph();
+    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
+    return result;
+}
+
+// The tile whose 44 x 60 block holds (x, y), or -1.
+int TileAt(int x, int y) {
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        const tileset::TileCorner c = tileset::kTileCorners[k];
+        if (x >= c.left && x < c.left + tileset::kTileWidth && y >= c.top &&
+            y < c.top + tileset::kTileHeight) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> WithLength(std::vector<uint8_t> bytes, int tile, uint16_t length) {
+    const size_t at = tileset::kHeaderBytes + tile * tileset::kTileRecordBytes;
+    bytes[at] = length & 0xFF;
+    bytes[at + 1] = length >> 8;
+    return bytes;
+}
+
+TEST(TisExportRun, PngHoldsTheTilesAndColoursTheViewersLoaderReads) {
+    const std::vector<uint8_t> set = ConvertedSet(42);
+    ASSERT_GE(set.size(), size_t{tileset::kMinFileBytes});
+    const size_t tile10 = tileset::kHeaderBytes + 10 * tileset::kTileRecordBytes;
+    struct Case {
+        const char* name;
+        std::string file_name;
+        std::vector<uint8_t> bytes;
+        int status;
+        std::vector<std::string> told;  // each on standard error
+    };
+    const Case cases[] = {
+        {"whole set", "V01.TIS", set, 0, {}},
+        {"name with a blank", "my set.tis", set, 0, {}},
+        {"0-byte set",
+         "V01.TIS",
+         {},
+         1,
+         {"V01.TIS: ", "44 of 44 tiles unread", "palette is cut short: 0 of 16 colours"}},
+        {"cut inside the name", "V01.TIS", Cut(set, 20), 1, {"44 of 44 tiles unread"}},
+        {"cut between tiles 4 and 5",
+         "V01.TIS",
+         Cut(set, tileset::kHeaderBytes + 5 * tileset::kTileRecordBytes),
+         1,
+         {"ends before tile 5: 39 of 44 tiles unread", "0 of 16 colours"}},
+        {"cut inside tile 10",
+         "V01.TIS",
+         Cut(set, tile10 + 2 + 700),
+         1,
+         {"tile 10 is cut short", "ends before tile 11: 33 of 44", "0 of 16 colours"}},
+        {"cut inside the palette",
+         "V01.TIS",
+         Cut(set, tileset::kPaletteOffset + 20),
+         1,
+         {"palette is cut short"}},
+        {"odd length word",
+         "V01.TIS",
+         WithLength(set, 43, 1000),
+         1,
+         {"1 tile record has a length other than 1446 bytes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File(c.file_name), c.bytes);
+        const RunResult run = Export(dir, Quote(c.file_name) + " OUT.png");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.told.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
+        for (const std::string& text : c.told) {
+            EXPECT_NE(run.err.find(text), std::string::npos) << "missing \"" << text << "\" in\n"
+                                                             << run.err;
+        }
+        const DecodedPng png = ReadPng(dir.File("OUT.png"));
+        ASSERT_EQ(png.width, kWidth);
+        ASSERT_EQ(png.height, kHeight);
+        EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+
+        const ViewerResult viewer = LoadAsTheViewerDoes(dir.File(c.file_name));
+        ASSERT_EQ(png.palette.size(), 16u);
+        for (int j = 0; j < 16; ++j) {
+            const dospc::Rgb6 level = viewer.colours[j];
+            const Rgb8 widened{tisexport::WidenLevel(level.red), tisexport::WidenLevel(level.green),
+                               tisexport::WidenLevel(level.blue)};
+            EXPECT_EQ(png.palette[j], widened) << "colour " << j;
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const int k = TileAt(x, y);
+                const tileset::TileCorner corner =
+                    k >= 0 ? tileset::kTileCorners[k] : tileset::TileCorner{0, 0};
+                const int expected = k < 0 ? 0
+                                           : tileset::TilePixel(viewer.tiles[k].bytes,
+                                                                x - corner.left, y - corner.top);
+                ASSERT_EQ(png.indices[y * kWidth + x], expected)
+                    << "(" << x << ", " << y << "), tile " << k;
+            }
+        }
+    }
+}
+
+std::vector<std::string> FolderListing(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(TisExportRun, AnExistingOutputIsNeverOverwritten) {
+    const std::vector<uint8_t> set = ConvertedSet(7);
+    enum class Kind { kFile, kDanglingLink, kLinkToFile, kFolder };
+    struct Case {
+        const char* name;
+        std::string output;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"file, PCX", "OUT.pcx", Kind::kFile},
+        {"file, PNG", "OUT.png", Kind::kFile},
+        {"dangling link, PCX", "OUT.pcx", Kind::kDanglingLink},
+        {"dangling link, PNG", "OUT.PNG", Kind::kDanglingLink},
+        {"link to a file", "OUT.png", Kind::kLinkToFile},
+        {"folder", "OUT.pcx", Kind::kFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("V01.TIS"), set);
+        switch (c.kind) {
+            case Kind::kFile:
+                WriteBytes(dir.File(c.output), {'k', 'e', 'e', 'p'});
+                break;
+            case Kind::kDanglingLink:
+                ASSERT_EQ(symlink("missing", dir.File(c.output).c_str()), 0);
+                break;
+            case Kind::kLinkToFile:
+                WriteBytes(dir.File("target"), {'k', 'e', 'e', 'p'});
+                ASSERT_EQ(symlink("target", dir.File(c.output).c_str()), 0);
+                break;
+            case Kind::kFolder:
+                std::filesystem::create_directory(dir.File(c.output));
+                break;
+        }
+        const std::vector<std::string> before = FolderListing(dir);
+        const RunResult run = Export(dir, "V01.TIS " + c.output);
+        EXPECT_EQ(run.status, 8);
+        EXPECT_NE(run.err.find(c.output + ": already exists"), std::string::npos) << run.err;
+        EXPECT_EQ(FolderListing(dir), before);
+        switch (c.kind) {
+            case Kind::kFile:
+                EXPECT_EQ(ReadBytes(dir.File(c.output)),
+                          (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+                break;
+            case Kind::kDanglingLink:
+                EXPECT_FALSE(Exists(dir.File("missing"))) << "the link's target was created";
+                break;
+            case Kind::kLinkToFile:
+                EXPECT_EQ(ReadBytes(dir.File("target")),
+                          (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+                break;
+            case Kind::kFolder:
+                EXPECT_TRUE(std::filesystem::is_empty(dir.File(c.output)));
+                break;
+        }
+    }
+}
+
+TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
+    const std::vector<uint8_t> set = ConvertedSet(8);
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"no argument", "", "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n"},
+        {"one argument", "V01.TIS", "usage: tisexport"},
+        {"three arguments", "V01.TIS A.png B.png", "usage: tisexport"},
+        {"BMP suffix", "V01.TIS OUT.bmp", "OUT.bmp: unknown picture type"},
+        {"no suffix", "V01.TIS OUT", "OUT: unknown picture type"},
+        {"suffix not at the end", "V01.TIS OUT.png.txt", "OUT.png.txt: unknown picture type"},
+        {"suffix without its dot", "V01.TIS OUTpng", "OUTpng: unknown picture type"},
+        {"missing set", "V09.TIS OUT.png", "V09.TIS: cannot be opened (No such file or directory)"},
+        {"folder for a set", ". OUT.pcx", ".: is a folder"},
+        {"output in a missing folder", "V01.TIS nowhere/OUT.pcx",
+         "nowhere/OUT.pcx: cannot be created (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("V01.TIS"), set);
+        const RunResult run = Export(dir, c.arguments);
+        EXPECT_EQ(run.status, 8);
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"V01.TIS"});
+    }
+}
+
+TEST(TisExportRun, SuffixIsMatchedWithoutRegardToCase) {
+    const std::vector<uint8_t> set = ConvertedSet(9);
+    struct Case {
+        std::string output;
+        bool png;
+    };
+    const Case cases[] = {{"a.pcx", false}, {"b.PCX", false}, {"c.PcX", false},
+                          {"d.png", true},  {"e.PNG", true},  {"f.pNg", true}};
+    ScratchDir dir;
+    WriteBytes(dir.File("V01.TIS"), set);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const RunResult run = Export(dir, "V01.TIS " + c.output);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<uint8_t> bytes = ReadBytes(dir.File(c.output));
+        ASSERT_GE(bytes.size(), 8u);
+        if (c.png) {
+            EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+        } else {
+            EXPECT_EQ(bytes[0], 10);
+            EXPECT_EQ(bytes[65], 4);
+        }
+    }
+}
+
+TEST(TisExportRun, WriteErrorIsReportedAndThePartialPictureRemoved) {
+    ScratchDir dir;
+    WriteBytes(dir.File("V01.TIS"), ConvertedSet(10));
+    // A few KiB: less than either picture needs.
+    for (const char* output : {"OUT.pcx", "OUT.png"}) {
+        SCOPED_TRACE(output);
+        const RunResult run = RunIn(
+            dir.path(),
+            std::string("trap '' XFSZ; ulimit -f 2; ") + TISEXPORT_PATH + " V01.TIS " + output, "");
+        EXPECT_EQ(run.status, 8) << run.err;
+        EXPECT_NE(run.err.find(std::string(output) + ": cannot be written (File too large)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(Exists(dir.File(output)));
+    }
+}
+
+}  // namespace
