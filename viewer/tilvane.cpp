@@ -1,0 +1,153 @@
+#include "viewer/tilvane.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "toolkit/core/graphics.h"
+#include "toolkit/core/input.h"
+#include "toolkit/filesel/scrollbar.h"
+#include "toolkit/filesel/selectfile.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/widgets/message.h"
+#include "viewer/loader.h"
+#include "viewer/sheet.h"
+
+namespace tilvane {
+namespace {
+
+constexpr int kTitleSize = 8;
+constexpr int kTitleX = 100;
+constexpr int kTitleY = 0;
+constexpr int kCreditSize = 4;
+constexpr int kCreditX = 45;
+constexpr int kCreditY = 80;
+constexpr int kTitleColour = 15;
+
+constexpr int16_t kSelectorX = 80;
+constexpr int16_t kSelectorY = 180;
+constexpr int16_t kLeftButtonAlone = 1;
+
+// The message box holds 79 characters; a longer path loses its start, so
+// the file's own name stays in view.
+constexpr size_t kMessageChars = 79;
+constexpr char kCannotOpen[] = "Cannot open ";
+
+void CheckForVga() {
+    int driver = dospc::DETECT;
+    int mode = 0;
+    dospc::detectgraph(&driver, &mode);
+    if (driver == dospc::VGA || driver == dospc::IBM8514) return;
+    dospc::clrscr();
+    dospc::clrscr();
+    std::printf("\n\nTilvane 2.0 doesn't see a VGA card in your computer!\n");
+    std::printf("If you're sure that you have a VGA graphics card properly installed,\n");
+    std::printf("press 't' to try running Quorel anyway.  Otherwise, press any other\n");
+    std::printf("key to return to DOS.\n\n");
+    std::fflush(stdout);
+    const int key = dospc::getch();
+    if (key != 't' && key != 'T') dospc::exit(kNoVgaStatus);
+}
+
+void TakeTileBuffers() {
+    for (tileset::TileImage*& tile : TileSet.tiles) {
+        tile = static_cast<tileset::TileImage*>(dospc::farmalloc(sizeof(tileset::TileImage)));
+        if (tile == nullptr) {
+            dospc::clrscr();
+            std::printf("Insufficient memory!!\n\n");
+            dospc::exit(kNoMemoryStatus);
+        }
+    }
+}
+
+// Closing the window ends the run as Ctrl-C does: saved areas back, the
+// mouse hidden, graphics mode left.
+void CloseOnRequest() {
+    if (dospc::GraphicsActive()) toolkit::GM_close();
+}
+
+void ShowCannotOpen(const std::string& path) {
+    std::string shown = path;
+    const size_t room = kMessageChars - (sizeof kCannotOpen - 1);
+    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+    toolkit::ShowMouse();
+    toolkit::ShowMessage2(kCannotOpen, shown.c_str());
+    toolkit::HideMouse();
+}
+
+// The picked file's full name: the directory as the selector used it and
+// the file's name as the directory holds it.
+bool PickedFile() {
+    if (ChosenEntry < 1 || ChosenEntry > Files.count) return false;
+    TileSetPath = toolkit::EntryFileName(SelectorPath.c_str(), &Files, ChosenEntry);
+    return true;
+}
+
+void ShowSheetUntilLeft() {
+    do {
+        DrawTileSheet();
+    } while (PickTile() != 1);
+}
+
+}  // namespace
+
+void StartTilvane() {
+    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    dospc::registerbgifont(&dospc::triplex_font);
+    dospc::registerbgifont(&dospc::gothic_font);
+    dospc::registerbgifont(&dospc::small_font);
+    CheckForVga();
+    TakeTileBuffers();
+    toolkit::GM_open();
+    dospc::SetCloseHandler(CloseOnRequest);
+    toolkit::SetScrollBarColours(0);
+    toolkit::OpenMouse("");
+    for (int i = 0; i < tileset::kTileCount; ++i) TileRectPtrs[i] = &TileRects[i];
+    SelectorPath.clear();
+}
+
+void DrawTitleScreen() {
+    dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
+    dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, kTitleSize);
+    dospc::setcolor(kTitleColour);
+    dospc::outtextxy(kTitleX, kTitleY, kTitle);
+    dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, kCreditSize);
+    dospc::outtextxy(kCreditX, kCreditY, kCredit);
+    dospc::settextstyle(dospc::DEFAULT_FONT, dospc::HORIZ_DIR, 1);
+}
+
+int RunTilvane() {
+    StartTilvane();
+    do {
+        toolkit::HideMouse();
+        dospc::clearviewport();
+        DrawTitleScreen();
+        toolkit::ShowMouse();
+        TileSetPath.clear();
+        dospc::settextstyle(dospc::DEFAULT_FONT, dospc::HORIZ_DIR, 1);
+        dospc::setwritemode(dospc::XOR_PUT);
+        dospc::setcolor(0);
+        toolkit::ShowMouse();
+        toolkit::SelectFile("Select file:", "", kSelectorX, kSelectorY, &SelectorSpec,
+                            &SelectorPath, "", 0, 0, 1, 1, 1, &Files, &ChosenEntry, &TickedEntries);
+        // The click that closed the selector must be over.
+        toolkit::WaitWhileButtons(kLeftButtonAlone);
+        toolkit::HideMouse();
+        const bool picked = TickedEntries > 0 && PickedFile();
+        toolkit::FreeFileList(&Files);
+        if (!picked) continue;
+        LoadTileSet();
+        if (LastLoad.opened == 0) {
+            // Gone since the selector listed it: the previous set stays.
+            ShowCannotOpen(TileSetPath);
+            continue;
+        }
+        ShowSheetUntilLeft();
+    } while (TickedEntries > 0);
+    dospc::closegraph();
+    return 0;
+}
+
+}  // namespace tilvane

@@ -1,0 +1,38 @@
+// The viewer program: start-up, then the main loop of title screen, file
+// selector, loading and tile sheet until the selector returns no pick.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/filesel/filelist.h"
+
+namespace tilvane {
+
+inline constexpr int kNoVgaStatus = 8;
+inline constexpr int kNoMemoryStatus = 8;
+
+inline constexpr char kTitle[] = "Tilvane II";
+inline constexpr char kCredit[] = "A viewer for Quorel tile sets";
+
+// The directory the file selector searches, kept from one pick to the next
+// ("" is the current directory); the selector's options menu edits it.
+inline std::string SelectorPath;
+inline std::string SelectorSpec = "*.tis";
+
+inline toolkit::FileList Files;
+inline int16_t ChosenEntry = 0;
+inline int16_t TickedEntries = 0;
+
+// The whole run; returns the exit status of a normal end. Stops through
+// dospc::exit with status 8 when the user declines to run without VGA or the
+// tile buffers cannot be had.
+int RunTilvane();
+
+// Start-up up to the main loop: drivers and fonts, the adapter check, the
+// tile buffers, the toolkit, the mouse and the rectangle table.
+void StartTilvane();
+// The title screen on a cleared viewport.
+void DrawTitleScreen();
+
+}  // namespace tilvane
