@@ -6,15 +6,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/memory/interrupts.h"
 #include "dospc/memory/memory.h"
 #include "dospc/mouse/mouse.h"
+#include "tests/toolkit/shared/toolkit_fixture.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
@@ -64,32 +62,5 @@ inline Block ExpectedBlock(const std::array<uint16_t, 16>& screen_mask,
     }
     return block;
 }
-
-// Runs a test inside a fresh empty folder, the current directory of the
-// program, and goes back afterwards.
-class ScratchFolder {
-   public:
-    explicit ScratchFolder(const std::string& name)
-        : previous_(std::filesystem::current_path()),
-          path_(std::filesystem::path(::testing::TempDir()) / name) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder() { std::filesystem::current_path(previous_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::FILE* file = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << name;
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-
-   private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
 
 }  // namespace toolkit::testing_support
