@@ -156,8 +156,11 @@ int RunTisExport(int argc, const char* const* argv) {
         Stop(Named(picture_name, "already exists; it is never overwritten"));
 
     struct stat set_info {};
-    if (stat(set_name, &set_info) == 0 && S_ISDIR(set_info.st_mode)) {
-        Stop(Named(set_name, "is a folder, not a tile set; nothing written"));
+    // A FIFO or a device would keep the loader waiting or reading forever.
+    if (stat(set_name, &set_info) == 0 && !S_ISREG(set_info.st_mode)) {
+        Stop(Named(set_name, S_ISDIR(set_info.st_mode)
+                                 ? "is a folder, not a tile set; nothing written"
+                                 : "is not an ordinary file; nothing written"));
     }
 
     dospc::registerbgidriver(&dospc::EGAVGA_driver);

@@ -2,6 +2,7 @@
 // with the converter and netpbm's encoder.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -487,6 +488,7 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         {"suffix without its dot", "V01.TIS OUTpng", "OUTpng: unknown picture type"},
         {"missing set", "V09.TIS OUT.png", "V09.TIS: cannot be opened (No such file or directory)"},
         {"folder for a set", ". OUT.pcx", ".: is a folder"},
+        {"FIFO for a set", "fifo OUT.png", "fifo: is not an ordinary file"},
         {"output in a missing folder", "V01.TIS nowhere/OUT.pcx",
          "nowhere/OUT.pcx: cannot be created (No such file or directory)"},
     };
@@ -494,11 +496,12 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         WriteBytes(dir.File("V01.TIS"), set);
+        ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
         const RunResult run = Export(dir, c.arguments);
         EXPECT_EQ(run.status, 8);
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(FolderListing(dir), std::vector<std::string>{"V01.TIS"});
+        EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"V01.TIS", "fifo"}));
     }
 }
 
