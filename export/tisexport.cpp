@@ -152,8 +152,9 @@ int RunTisExport(int argc, const char* const* argv) {
                    "unknown picture type: the name must end in .pcx or .png; nothing written"));
     }
     // Checked again when the file is created; this only saves loading a set for nothing.
-    if (NameTaken(picture_name))
+    if (NameTaken(picture_name)) {
         Stop(Named(picture_name, "already exists; it is never overwritten"));
+    }
 
     struct stat set_info {};
     // A FIFO or a device would keep the loader waiting or reading forever.
@@ -170,23 +171,26 @@ int RunTisExport(int argc, const char* const* argv) {
     if (dospc::graphresult() != dospc::grOk) Stop("tisexport: cannot start the emulated VGA\n");
 
     // Zeroed, so a tile the file never reaches is colour 0 like the rest of the picture.
+    // The set record holds the buffers only while the loader fills them.
     auto buffers = std::make_unique<tileset::TileImage[]>(tileset::kTileCount);
     for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileSet.tiles[k] = &buffers[k];
     tilvane::TileSetPath = set_name;
     errno = 0;
     tilvane::LoadTileSet();
     const int open_error = errno;
+    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
     if (!tilvane::LastLoad.opened) {
         Stop(Named(set_name, "cannot be opened (" + Reason(open_error) + "); nothing written"));
     }
 
+    const tileset::TileImage* tiles[tileset::kTileCount];
+    for (int k = 0; k < tileset::kTileCount; ++k) tiles[k] = &buffers[k];
     auto picture = std::make_unique<Picture>();
-    PlaceTiles(tilvane::TileSet.tiles, picture.get());
+    PlaceTiles(tiles, picture.get());
     for (int j = 0; j < kPictureColours; ++j) {
         const dospc::Rgb6 shown = dospc::ShownColour(j);
         picture->palette[j] = {shown.red, shown.green, shown.blue};
     }
-    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
     buffers.reset();
     dospc::closegraph();
 
