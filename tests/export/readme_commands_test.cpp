@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,79 @@ std::vector<uint8_t> ReadPngIndices(const std::string& path, int* width, int* he
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return pixels;
+}
+
+std::string Section(const std::string& readme, const std::string& heading) {
+    const size_t start = readme.find("\n" + heading + "\n");
+    if (start == std::string::npos) return "";
+    const size_t end = readme.find("\n## ", start + 1);
+    return readme.substr(start, end - start);
+}
+
+// The numbers of a table cell: "1, 51, 101, … 401" steps by 50 through the gap.
+std::vector<int> CellNumbers(const std::string& cell) {
+    std::vector<int> numbers;
+    bool gap = false;
+    size_t at = 0;
+    while (at < cell.size()) {
+        if (cell.compare(at, 3, "…") == 0) {
+            gap = true;
+            at += 3;
+        } else if (std::isdigit(static_cast<unsigned char>(cell[at]))) {
+            size_t used = 0;
+            const int value = std::stoi(cell.substr(at), &used);
+            while (gap && !numbers.empty() && numbers.back() + 50 < value) {
+                numbers.push_back(numbers.back() + 50);
+            }
+            gap = false;
+            numbers.push_back(value);
+            at += used;
+        } else {
+            ++at;
+        }
+    }
+    return numbers;
+}
+
+TEST(ReadmeCommands, TileGridTableGivesEveryTilesSpot) {
+    const std::string section = Section(ReadText(README_PATH), "## Making a tile set");
+    const size_t table = section.find("| tiles | x | y |");
+    ASSERT_NE(table, std::string::npos);
+    std::vector<tileset::TileCorner> corners(tileset::kTileCount, tileset::TileCorner{-1, -1});
+    int rows = 0;
+    size_t at = section.find('\n', section.find('\n', table) + 1) + 1;  // past the rule
+    while (at < section.size() && section[at] == '|') {
+        const size_t end = section.find('\n', at);
+        const std::string line = section.substr(at, end - at);
+        at = end + 1;
+        std::vector<std::string> cells;
+        for (size_t bar = 0;
+             (bar = line.find('|', bar)) != std::string::npos && bar + 1 < line.size();) {
+            const size_t next = line.find('|', bar + 1);
+            cells.push_back(line.substr(bar + 1, next - bar - 1));
+            bar = next;
+        }
+        ASSERT_EQ(cells.size(), 3u) << line;
+        const std::vector<int> tiles = CellNumbers(cells[0]);
+        const std::vector<int> xs = CellNumbers(cells[1]);
+        const std::vector<int> ys = CellNumbers(cells[2]);
+        ASSERT_FALSE(tiles.empty()) << line;
+        const int first = tiles.front();
+        const int last = tiles.back();
+        ASSERT_EQ(static_cast<int>(xs.size()), last - first + 1) << line;
+        ASSERT_EQ(ys.size(), 1u) << line;
+        for (int k = first; k <= last; ++k) {
+            ASSERT_GE(k, 0);
+            ASSERT_LT(k, tileset::kTileCount);
+            corners[k] = {static_cast<int16_t>(xs[k - first]), static_cast<int16_t>(ys[0])};
+        }
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        EXPECT_EQ(corners[k].left, tileset::kTileCorners[k].left) << "tile " << k;
+        EXPECT_EQ(corners[k].top, tileset::kTileCorners[k].top) << "tile " << k;
+    }
 }
 
 TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
