@@ -58,8 +58,11 @@ class ScreenTest : public ::testing::Test {
         config.headless = true;
         config.ems_kb = emsKb;
         if (!lines.empty()) {
-            script_ = ::testing::TempDir() + "filesel_script_" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            for (char& c : name) {
+                if (c == '/') c = '_';
+            }
+            script_ = ::testing::TempDir() + "filesel_script_" + name + ".txt";
             std::FILE* file = std::fopen(script_.c_str(), "w");
             ASSERT_NE(file, nullptr);
             for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());

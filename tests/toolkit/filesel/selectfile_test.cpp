@@ -1,0 +1,279 @@
+// The whole dialog, driven by scripted keys and mouse actions on the
+// headless screen over folders of files made by the tests.
+#include "toolkit/filesel/selectfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dospc/graphics/graphics.h"
+#include "scratch_dir.h"
+#include "screen_fixture.h"
+#include "toolkit/core/input.h"
+#include "toolkit/shared/colours.h"
+#include "toolkit/shared/status.h"
+
+namespace {
+
+using filesel_test::ScratchDir;
+using filesel_test::ScreenTest;
+using filesel_test::Snapshot;
+using filesel_test::TakeSnapshot;
+using toolkit::FileList;
+
+// The screen as the last poll saw it: the dialog (or its message) while it
+// still waits for the input that ends it.
+Snapshot lastPolled;
+void CapturePolledScreen() {
+    lastPolled = TakeSnapshot();
+}
+
+struct Options {
+    std::string filter;
+    uint8_t multiple = 0;
+    uint8_t options = 1;
+};
+
+class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<uint32_t> {
+   protected:
+    // Powers on with the script, runs the dialog as the viewer does over
+    // dir, and checks that it leaves the screen, the saved-area stack and
+    // the mouse as it found them.
+    void Run(const std::vector<std::string>& script, const std::string& dir,
+             const Options& options = {}) {
+        PowerOn(script, GetParam());
+        Scribble();
+        toolkit::PostPollHook = CapturePolledScreen;
+        path_ = dir;
+        const Snapshot before = TakeSnapshot();
+        const int16_t depth = toolkit::SaveDepth;
+        toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, options.filter.c_str(),
+                            options.multiple, 0, 1, 1, options.options, &list_, &chosen_, &ticks_);
+        toolkit::PostPollHook = nullptr;
+        const Snapshot after = TakeSnapshot();
+        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        EXPECT_EQ(toolkit::SaveDepth, depth);
+        ExpectShowCountKept();
+    }
+    void TearDown() override {
+        toolkit::FreeFileList(&list_);
+        ScreenTest::TearDown();
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int16_t i = 1; i <= list_.count; ++i) names.emplace_back(list_.name[i]);
+        return names;
+    }
+    static int Pixel(const Snapshot& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
+
+    std::string filespec_ = "*.tis";
+    std::string path_;
+    FileList list_;
+    int16_t chosen_ = 99;
+    int16_t ticks_ = 99;
+};
+
+// Positions for a list of one 32-character entry at (80, 180): the row at
+// y 207 to 219; the legend below the box (bottom 227), "enter" at (90, 231),
+// "esc" at (160, 231), "move " at (90, 251), "Opt" at (160, 251).
+constexpr const char* kClickRow1 = "click 150 212";
+
+TEST_P(SelectFileTest, OneFileAClickPicksIt) {
+    ScratchDir dir;
+    dir.AddSet("V01.TIS", "Dragons of the East");
+    Run({kClickRow1}, dir.path());
+    EXPECT_EQ(chosen_, 1);
+    EXPECT_EQ(ticks_, 1);
+    ASSERT_EQ(list_.count, 1);
+    EXPECT_STREQ(list_.text[1], "v01.tis      Dragons of the East");
+    EXPECT_STREQ(list_.name[1], "V01.TIS");
+    EXPECT_EQ(toolkit::EntryFileName(path_.c_str(), &list_, chosen_), dir / "V01.TIS");
+    // One row and no scroll bar: the box ends at 382, the screen goes on.
+    ASSERT_FALSE(lastPolled.empty());
+    EXPECT_EQ(Pixel(lastPolled, 382, 200), toolkit::FrameColour);
+    EXPECT_EQ(Pixel(lastPolled, 383, 200), (383 * 7 + 200 * 3 + (383 / 16) * (200 / 16)) % 16);
+}
+
+TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "A");
+    dir.AddSet("b.tis", "B");
+    Run({"key Esc"}, dir.path(), {.multiple = 1});
+    EXPECT_EQ(ticks_, 0);
+    // Two rows: the legend hangs from 238, "esc" at (160, 242).
+    Run({"click 150 212", "click 180 250"}, dir.path(), {.multiple = 1});
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(list_.ticked[1], 1);  // whatever was ticked
+}
+
+TEST_P(SelectFileTest, EnterButtonWithNothingPicked) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "A");
+    Run({"click 120 239"}, dir.path());
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(chosen_, 0);
+}
+
+TEST_P(SelectFileTest, MultiplePicksFinishWithCtrlEnter) {
+    ScratchDir dir;
+    for (const char* name : {"a.tis", "b.tis", "c.tis"}) dir.AddSet(name, "Set");
+    Run({"click 150 212", "click 150 234", "click 150 223", "click 150 234", "key Ctrl+Enter"},
+        dir.path(), {.multiple = 1});
+    EXPECT_EQ(ticks_, 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis", "b.tis", "c.tis"}));
+    EXPECT_EQ(list_.ticked[1], 1);
+    EXPECT_EQ(list_.ticked[2], 1);
+    EXPECT_EQ(list_.ticked[3], 0);
+}
+
+TEST_P(SelectFileTest, FilterEndsASinglePickAtTheFirstInput) {
+    ScratchDir dir;
+    for (const char* name : {"v01.tis", "v02.tis", "v10.tis"}) dir.AddSet(name, "Set");
+    // A press anywhere: its ticks already count.
+    Run({"click 600 50"}, dir.path(), {.filter = "V0?"});
+    EXPECT_EQ(ticks_, 2);
+    EXPECT_EQ(list_.locked[1], 1);
+    EXPECT_EQ(list_.locked[2], 1);
+    EXPECT_EQ(list_.ticked[3], 0);
+}
+
+TEST_P(SelectFileTest, NoMatchingFileIsToldAndReturnsAtOnce) {
+    ScratchDir dir;
+    dir.AddSet("a.pcx", "");
+    Run({"key Enter"}, dir.path());
+    EXPECT_EQ(chosen_, -1);
+    EXPECT_EQ(ticks_, 0);
+    // The message waited for the Enter: its title bar was on the screen.
+    ASSERT_FALSE(lastPolled.empty());
+    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+}
+
+void AddNumbered(const ScratchDir& dir, int n) {
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "T%03d.TIS", i);
+        dir.Add(name, "");
+    }
+}
+
+TEST_P(SelectFileTest, FiveHundredFilesListedFiveHundredAndOneTold) {
+    ScratchDir dir;
+    AddNumbered(dir, 500);
+    Run({"key End", "key Esc"}, dir.path());
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(list_.count, 500);
+    EXPECT_EQ(list_.top, 493);
+    toolkit::FreeFileList(&list_);
+    toolkit::GM_close();
+
+    dir.Add("T500.TIS", "");
+    Run({"key Enter"}, dir.path());
+    EXPECT_EQ(chosen_, -1);
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(list_.count, 0);
+    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+}
+
+TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
+    ScratchDir dir;
+    AddNumbered(dir, 60);
+    // Entries of 14 characters (name and six blanks): the rows end at
+    // 80 + 20 + 112 + 16 = 228, so the bar runs from 229 to 249 and its
+    // down box from 280 to 299.
+    Run({"click 239 290", "key Esc"}, dir.path());
+    EXPECT_EQ(list_.top, 2);
+    toolkit::FreeFileList(&list_);
+    toolkit::GM_close();
+
+    // Held for a second: one step at once, one at 0.4 s, then 20 a second.
+    Run({"move 239 290", "press left", "wait 1000", "release left", "key Esc"}, dir.path());
+    EXPECT_GE(list_.top, 1 + 13);
+    EXPECT_LE(list_.top, 1 + 15);
+}
+
+TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed) {
+    ScratchDir dir;
+    constexpr std::time_t kDay = 86400;
+    const std::vector<std::pair<const char*, int>> files = {
+        {"b.tis", 3}, {"d.tis", 1}, {"a.tis", 2}, {"c.tis", 4}};
+    for (const auto& [name, days] : files) {
+        dir.AddSet(name, "Set");
+        dir.Stamp(name, 1'500'000'000 + days * kDay);
+    }
+    Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key D", "key Enter", "key Esc"},
+        dir.path());
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"c.tis", "b.tis", "a.tis", "d.tis"}));
+    toolkit::FreeFileList(&list_);
+    toolkit::GM_close();
+
+    // "Extension" cannot be chosen: the date-time order stays, ascending now.
+    Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key D", "key Enter", "key Alt+O",
+         "key S", "key Enter", "key E", "key Enter", "key A", "key Enter", "key Esc"},
+        dir.path());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d.tis", "a.tis", "b.tis", "c.tis"}));
+}
+
+TEST_P(SelectFileTest, NewPathTypedInTheOptionsMenuRescans) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "First");
+    const std::string other = dir / "other/";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    dir.AddSet("other/x.tis", "Second");
+    dir.AddSet("other/y.tis", "Third");
+    Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter", "key Esc"}, dir.path());
+    EXPECT_EQ(path_, other);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis", "y.tis"}));
+    EXPECT_STREQ(list_.text[1], "x.tis      Second");
+}
+
+TEST_P(SelectFileTest, PathWithoutItsSeparatorIsNotValidAndTheMenuComesBack) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "First");
+    const std::string other = dir / "other";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    dir.AddSet("other/x.tis", "Second");
+    Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter",
+         // The message, dismissed; then the menu again.
+         "key Enter", "key P", "key Enter", "type " + other + "/", "key Enter", "key Esc"},
+        dir.path());
+    EXPECT_EQ(path_, other + "/");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis"}));
+}
+
+TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
+    ScratchDir dir;
+    constexpr std::time_t kDay = 86400;
+    dir.AddSet("a.tis", "Set");
+    dir.Stamp("a.tis", 1'500'000'000 + 2 * kDay);
+    dir.AddSet("b.tis", "Set");
+    dir.Stamp("b.tis", 1'500'000'000 + kDay);
+    // Date-time ascending puts b first; the move must not sort by name again.
+    Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key A", "key Enter",
+         // Two rows: "move " at (90, 262).
+         "move 120 270", "press left", "move 220 320", "release left", "key Esc"},
+        dir.path());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b.tis", "a.tis"}));
+    // The list box's corner moved by the drag: (80, 180) to (180, 230).
+    EXPECT_EQ(Pixel(lastPolled, 180, 230), toolkit::FrameColour);
+    EXPECT_EQ(Pixel(lastPolled, 80, 180), (80 * 7 + 180 * 3 + 5 * 11) % 16);
+}
+
+TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "A");
+    // Had a menu opened, Esc would only close it and the script would run dry.
+    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.path(), {.options = 0});
+    EXPECT_EQ(ticks_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryModes, SelectFileTest, ::testing::Values(4096u, 0u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return info.param != 0 ? "ExpandedMemory" : "FarMemory";
+                         });
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Key legend and options menu.
+#include "toolkit/filesel/legend.h"
+
+#include <cstring>
+
+#include "dospc/graphics/graphics.h"
+#include "toolkit/core/areas.h"
+#include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/colours.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/metrics.h"
+#include "toolkit/shared/status.h"
+#include "toolkit/widgets/lineedit.h"
+#include "toolkit/widgets/menus.h"
+#include "toolkit/widgets/panels.h"
+
+namespace toolkit {
+
+namespace {
+
+void SetText(Menu* menu, int16_t item, const char* text) {
+    std::strncpy(menu->itemText[item], text, MenuTextMax);
+    menu->itemText[item][MenuTextMax] = '\0';
+}
+
+// Lets the user edit value in the prompt box. The editor holds at most
+// EditTextMax characters: a longer value is offered cut, and kept whole
+// when the answer is that cut text unchanged.
+void PromptFor(const char* prompt, std::string* value) {
+    char initial[EditTextMax + 1];
+    std::strncpy(initial, value->c_str(), EditTextMax);
+    initial[EditTextMax] = '\0';
+    char text[EditTextMax + 1] = {};
+    PromptBox(prompt, text, initial);
+    if (value->size() > static_cast<std::size_t>(EditTextMax) && std::strcmp(text, initial) == 0) {
+        return;
+    }
+    value->assign(text);
+}
+
+// Beside the parent's highlighted item; beside its first row when no item
+// is highlighted (the sub-menu was left without a choice), rather than at
+// the screen's corner.
+void PlaceBeside(const Menu* parent, Menu* sub) {
+    const Rect& h = parent->highlight;
+    if (h.left == 0 && h.top == 0 && h.right == 0 && h.bottom == 0) {
+        Menu placed = {};
+        placed.highlight = parent->box;
+        placed.highlight.top = static_cast<int16_t>(parent->box.top + TextInsetY);
+        PlaceSubMenu(&placed, sub);
+        return;
+    }
+    PlaceSubMenu(parent, sub);
+}
+
+}  // namespace
+
+void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t options,
+                   uint8_t save) {
+    const int16_t items = options ? 4 : 3;
+    InitMenu(items, legend, &SaveStatus);
+    SetText(legend, LegendFinish, multiple ? MultipleFinishText : FinishText);
+    SetText(legend, LegendCancel, CancelText);
+    SetText(legend, LegendMove, MoveText);
+    if (options) SetText(legend, LegendOptions, OptionsText);
+    const int16_t secondColumn = static_cast<int16_t>(
+        TextInsetX + dospc::textwidth(legend->itemText[LegendFinish]) + 3 * TextInsetX);
+    const int16_t secondRow = static_cast<int16_t>(TextInsetY + LineHeight + 2 * TextInsetY + 1);
+    legend->itemOffset[LegendFinish] = {TextInsetX, TextInsetY};
+    legend->itemOffset[LegendCancel] = {secondColumn, TextInsetY};
+    legend->itemOffset[LegendMove] = {TextInsetX, secondRow};
+    if (options) legend->itemOffset[LegendOptions] = {secondColumn, secondRow};
+    for (int16_t i = 1; i <= items; ++i) legend->itemState[i] = 0;
+    legend->panelKind = PlainKind;
+    legend->x = listBox->left;
+    legend->y = listBox->bottom;
+    legend->shadow = 0;
+    DrawPanel(legend, save != 0);
+
+    const Rect box = legend->box;
+    if (box.right < listBox->right) {
+        Rect strip;
+        SetRect(&strip, box.right + 1, box.top, listBox->right, box.bottom);
+        SaveArea(&strip, &SaveStatus);
+        HideMouse();
+        dospc::setwritemode(dospc::COPY_PUT);
+        dospc::setcolor(WindowColour);
+        FillRect(&strip);
+        Rect whole;
+        SetRect(&whole, box.left, box.top, listBox->right, box.bottom);
+        dospc::setcolor(FrameColour);
+        FrameRect(&whole);
+        // List box and legend read as one box.
+        dospc::setcolor(WindowColour);
+        dospc::line(box.left + 1, box.top, listBox->right - 1, box.top);
+        ShowMouse();
+    }
+}
+
+void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, uint8_t sortOn,
+                    uint8_t* ascending, std::string* filespec, std::string* path, int16_t* sortKind,
+                    uint8_t* rescan) {
+    *rescan = 0;
+    Menu main = {};
+    Menu sort = {};
+    Menu order = {};
+    InitMenu(4, &main, &SaveStatus);
+    SetText(&main, 1, "Filespec");
+    SetText(&main, 2, "Path");
+    SetText(&main, 3, "Sort");
+    SetText(&main, 4, "List");
+    main.itemEnabled[1] = filespecOn;
+    main.itemEnabled[2] = pathOn;
+    main.itemEnabled[3] = sortOn;
+    main.itemEnabled[4] = 0;
+    std::strncpy(main.title, OptionsTitle, MenuTextMax);
+    main.x = x;
+    main.y = y;
+    InitMenu(3, &sort, &SaveStatus);
+    SetText(&sort, 1, "Name");
+    SetText(&sort, 2, "Extension");
+    SetText(&sort, 3, "Date-Time");
+    sort.itemEnabled[2] = 0;
+    InitMenu(2, &order, &SaveStatus);
+    SetText(&order, 1, "Ascending");
+    SetText(&order, 2, "Descending");
+
+    const int16_t depth = SaveDepth;
+    DrawMenu(&main, true);
+    DrawMenuTitle(&main, true);
+    KeyHit = 0;
+    int16_t choice = 0;
+    RunMenu(&main, &choice, true);
+    switch (choice) {
+        case -1:
+            RestoreAreaCopy(&SaveStatus);
+            break;
+        case 1:
+            PromptFor(FilespecPrompt, filespec);
+            WaitWhileButtons(1);
+            RestoreAreaCopy(&SaveStatus);
+            *rescan = 1;
+            break;
+        case 2:
+            PromptFor(PathPrompt, path);
+            WaitWhileButtons(1);
+            RestoreAreaCopy(&SaveStatus);
+            *rescan = 1;
+            break;
+        case 3:
+            PlaceBeside(&main, &sort);
+            DrawMenu(&sort, true);
+            RunMenu(&sort, &choice, SubMenuDrag);
+            if (choice >= 1 && choice <= 3) {
+                *sortKind = choice;
+                WaitWhileButtons(1);
+            }
+            PlaceBeside(&sort, &order);
+            DrawMenu(&order, true);
+            RunMenu(&order, &choice, SubMenuDrag);
+            if (choice == 1) *ascending = 1;
+            if (choice == 2) *ascending = 0;
+            break;
+        default:
+            break;
+    }
+    RestoreToDepth(depth);
+    FreeMenu(&sort);
+    FreeMenu(&main);
+    FreeMenu(&order);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,40 @@
+// The file selector's command buttons below its list, and its options menu
+// for a new file spec or path and the sort order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/shared/menu.h"
+#include "toolkit/shared/rect.h"
+
+namespace toolkit {
+
+// Legend items; the fourth exists only when the options menu may be opened.
+inline constexpr int16_t LegendFinish = 1;
+inline constexpr int16_t LegendCancel = 2;
+inline constexpr int16_t LegendMove = 3;
+inline constexpr int16_t LegendOptions = 4;
+
+inline constexpr char FinishText[] = "enter";
+inline constexpr char MultipleFinishText[] = "^ent ";
+inline constexpr char CancelText[] = "esc";
+inline constexpr char MoveText[] = "move ";
+inline constexpr char OptionsText[] = "Opt";
+
+inline constexpr char OptionsTitle[] = " OPTIONS ";
+inline constexpr char FilespecPrompt[] = "Enter New filespec";
+inline constexpr char PathPrompt[] = "          Enter New path          ";
+
+// Draws the legend as a panel of plain items hanging from the list box's
+// bottom left corner; a strip fills out the rest of the list box's width.
+void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t options,
+                   uint8_t save);
+// The " OPTIONS " menu at (x, y) with its sort and order sub-menus. filespec
+// and path are edited in place; rescan is 1 when either was edited (also
+// when it came back unchanged).
+void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, uint8_t sortOn,
+                    uint8_t* ascending, std::string* filespec, std::string* path, int16_t* sortKind,
+                    uint8_t* rescan);
+
+}  // namespace toolkit

@@ -1,0 +1,224 @@
+// The file-selector dialog.
+#include "toolkit/filesel/selectfile.h"
+
+#include <cstring>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "toolkit/core/areas.h"
+#include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
+#include "toolkit/filesel/legend.h"
+#include "toolkit/filesel/listview.h"
+#include "toolkit/filesel/scrollbar.h"
+#include "toolkit/filesel/sort.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/menu.h"
+#include "toolkit/shared/metrics.h"
+#include "toolkit/shared/status.h"
+#include "toolkit/widgets/drag.h"
+#include "toolkit/widgets/menus.h"
+#include "toolkit/widgets/message.h"
+#include "toolkit/widgets/panels.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr uint8_t kCtrlEnter = 10;
+constexpr uint8_t kCtrlO = 15;
+constexpr uint8_t kAltOScan = 24;
+
+enum class Stage { kScan, kLayout, kDraw, kLoop, kOptions, kEnd };
+
+std::string PatternOf(const std::string& path, const std::string& filespec) {
+    return TrimmedPath(path.c_str()) + filespec;
+}
+
+// The message box holds 79 characters: a longer pattern loses its start,
+// so that the reason stays readable.
+void ShowPatternMessage(const std::string& pattern, const char* text) {
+    constexpr std::size_t kRoom = MenuTextMax;
+    constexpr char kCut[] = "...";
+    const std::size_t textLength = std::strlen(text);
+    if (pattern.size() + textLength <= kRoom) {
+        ShowMessage2(pattern.c_str(), text);
+        return;
+    }
+    const std::size_t keep = kRoom - textLength - (sizeof kCut - 1);
+    const std::string shown = kCut + pattern.substr(pattern.size() - keep);
+    ShowMessage2(shown.c_str(), text);
+}
+
+bool MoreThanMaxFiles(const std::string& pattern) {
+    dospc::ffblk block{};
+    int n = 0;
+    for (int found = dospc::findfirst(pattern.c_str(), &block, dospc::FA_NORMAL); found == 0;
+         found = dospc::findnext(&block)) {
+        if (++n > MaxFileEntries) return true;
+    }
+    return false;
+}
+
+int16_t CountTicks(const FileList* list) {
+    int16_t ticks = 0;
+    for (int16_t i = 1; i <= list->count; ++i) ticks += list->ticked[i] == 1;
+    return ticks;
+}
+
+}  // namespace
+
+void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std::string* filespec,
+                std::string* path, const char* filter, uint8_t multiple, uint8_t filespecOn,
+                uint8_t pathOn, uint8_t sortOn, uint8_t options, FileList* list, int16_t* chosen,
+                int16_t* ticks) {
+    const int16_t depth = SaveDepth;
+    int16_t sortKind = 1;
+    uint8_t ascending = 1;
+    uint8_t filtered = 0;
+    uint8_t scroll = 0;
+    uint8_t done = 0;
+    int16_t result = 0;
+    Menu rows = {};
+    Menu legend = {};
+    ScrollBar bar;
+    Rect box;
+    std::string pattern;
+    Stage stage = Stage::kScan;
+
+    for (;;) {
+        switch (stage) {
+            case Stage::kScan: {
+                pattern = PatternOf(*path, *filespec);
+                if (!AnyFileMatches(pattern.c_str())) {
+                    KeyHit = 0;
+                    ShowPatternMessage(pattern, NotValidAtScan);
+                    *ticks = 0;
+                    *chosen = -1;
+                    return;
+                }
+                int16_t status = 0;
+                ScanFileList(pattern.c_str(), list, &status);
+                SaveStatus = status;
+                if (status != 0) {
+                    // Never a list view on an empty list: say why, and end as
+                    // for a pattern that matches nothing.
+                    KeyHit = 0;
+                    ShowPatternMessage(pattern,
+                                       MoreThanMaxFiles(pattern) ? TooManyFiles : NoMemoryForList);
+                    *ticks = 0;
+                    *chosen = -1;
+                    return;
+                }
+                ReadSetNames(path->c_str(), list);
+                if (filter != nullptr && filter[0] != '\0') {
+                    ApplyFilter(filter, list);
+                    filtered = 1;
+                }
+                for (int16_t i = 1; i <= list->count; ++i) {
+                    if (list->ticked[i] == 1) list->locked[i] = 1;
+                }
+                stage = Stage::kLayout;
+                break;
+            }
+            case Stage::kLayout:
+                scroll = list->count > PageRows;
+                list->rows = scroll ? PageRows : list->count;
+                if (sortKind == SortByNameKind) {
+                    SortByName(list, ascending);
+                } else if (sortKind == SortByDateTimeKind) {
+                    SortByDateTime(list, path->c_str(), ascending);
+                }
+                stage = Stage::kDraw;
+                break;
+            case Stage::kDraw:
+                OpenFileListView(x, y, &rows, list, line1, line2, 1, list->rows, &box, &bar);
+                DrawKeyLegend(&box, &legend, multiple, options, 1);
+                done = 0;
+                result = 0;
+                stage = Stage::kLoop;
+                break;
+            case Stage::kLoop: {
+                KeyHit = 0;
+                WaitInput(1);
+                const bool keyArrived = KeyHit != 0;
+                if (!keyArrived && PointInRect(MouseX, MouseY, &legend.box)) ClickPanel(&legend);
+                if (legend.itemState[LegendFinish]) done = 1;
+                if (legend.itemState[LegendCancel]) {
+                    *ticks = 0;
+                    stage = Stage::kEnd;
+                    break;
+                }
+                if (legend.itemState[LegendMove]) {
+                    RestoreToDepth(depth);
+                    WaitInput(1);
+                    Rect r = box;
+                    r.bottom = legend.box.bottom;
+                    DragOutline(&r, MouseX, MouseY);
+                    x = r.left;
+                    y = r.top;
+                    FreeMenu(&rows);
+                    FreeMenu(&legend);
+                    stage = Stage::kDraw;
+                    break;
+                }
+                if (options && legend.itemState[LegendOptions]) {
+                    stage = Stage::kOptions;
+                    break;
+                }
+                if ((!done && keyArrived) || PointInRect(MouseX, MouseY, &box)) {
+                    PollFileList(&rows, list, &bar, scroll, filtered, &result);
+                }
+                if (result == ListKeyForDialog) {
+                    if (KeyKind == kKeyEsc) {
+                        *ticks = 0;
+                        stage = Stage::kEnd;
+                        break;
+                    }
+                    if (KeyChar == kCtrlEnter) done = 1;
+                    if (options && ((KeyChar == 0 && KeyScan == kAltOScan) || KeyChar == kCtrlO)) {
+                        stage = Stage::kOptions;
+                        break;
+                    }
+                }
+                *ticks = CountTicks(list);
+                if (*ticks >= 1 && !multiple) done = 1;
+                if (done) stage = Stage::kEnd;
+                break;
+            }
+            case Stage::kOptions: {
+                WaitWhileButtons(1);
+                uint8_t rescan = 0;
+                RunOptionsMenu(
+                    static_cast<int16_t>(legend.box.left + legend.itemOffset[LegendOptions].dx +
+                                         dospc::textwidth("XXX")),
+                    static_cast<int16_t>(legend.box.top + legend.itemOffset[LegendOptions].dy +
+                                         LineHeight),
+                    filespecOn, pathOn, sortOn, &ascending, filespec, path, &sortKind, &rescan);
+                pattern = PatternOf(*path, *filespec);
+                if (!AnyFileMatches(pattern.c_str())) {
+                    ShowPatternMessage(pattern, NotValidAfterOptions);
+                    break;  // the options menu again
+                }
+                RestoreToDepth(depth);
+                FreeMenu(&rows);
+                FreeMenu(&legend);
+                if (rescan) {
+                    FreeFileList(list);
+                    stage = Stage::kScan;
+                } else {
+                    stage = Stage::kLayout;
+                }
+                break;
+            }
+            case Stage::kEnd:
+                *chosen = result;
+                RestoreToDepth(depth);
+                FreeMenu(&rows);
+                FreeMenu(&legend);
+                return;
+        }
+    }
+}
+
+}  // namespace toolkit

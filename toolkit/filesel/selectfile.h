@@ -1,0 +1,33 @@
+// The file-selector dialog: lists the files matching a directory prefix and
+// a file spec with the first bytes of each, lets the user pick one (or tick
+// several), page and scroll, move the dialog, and change the path, the file
+// spec and the sort order in its options menu.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/filesel/filelist.h"
+
+namespace toolkit {
+
+inline constexpr int16_t PageRows = 8;
+inline constexpr char NotValidAtScan[] = " not valid.";
+inline constexpr char NotValidAfterOptions[] = " not valid";
+// Told when a pattern matches but its list cannot be built.
+inline constexpr char TooManyFiles[] = ": more than 500 files.";
+inline constexpr char NoMemoryForList[] = ": not enough memory for the list.";
+
+// path is the directory prefix, empty or ending with its separator ('/');
+// filespec is appended to it. Both may be edited in the options menu and
+// keep the new values for the caller. When ticks > 0 the picked entry is
+// list->name[chosen] (the file's stored name; EntryFileName joins it to the
+// path); the caller releases the list with FreeFileList. chosen is -1 and
+// ticks 0 when no file matched, or the list could not be built. The screen
+// is as before the call when it returns.
+void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std::string* filespec,
+                std::string* path, const char* filter, uint8_t multiple, uint8_t filespecOn,
+                uint8_t pathOn, uint8_t sortOn, uint8_t options, FileList* list, int16_t* chosen,
+                int16_t* ticks);
+
+}  // namespace toolkit
