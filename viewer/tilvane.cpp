@@ -118,8 +118,7 @@ void DrawTitleScreen() {
     dospc::settextstyle(dospc::DEFAULT_FONT, dospc::HORIZ_DIR, 1);
 }
 
-int RunTilvane() {
-    StartTilvane();
+int RunMainLoop() {
     do {
         toolkit::HideMouse();
         dospc::clearviewport();
@@ -148,6 +147,11 @@ int RunTilvane() {
     } while (TickedEntries > 0);
     dospc::closegraph();
     return 0;
+}
+
+int RunTilvane() {
+    StartTilvane();
+    return RunMainLoop();
 }
 
 }  // namespace tilvane

@@ -32,6 +32,9 @@ int RunTilvane();
 // Start-up up to the main loop: drivers and fonts, the adapter check, the
 // tile buffers, the toolkit, the mouse and the rectangle table.
 void StartTilvane();
+// Title screen, file selector, loading and sheet, until the selector
+// returns no pick; then graphics mode is left. Returns 0.
+int RunMainLoop();
 // The title screen on a cleared viewport.
 void DrawTitleScreen();
 

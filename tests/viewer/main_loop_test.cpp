@@ -1,0 +1,123 @@
+// The program's start-up and main loop run inside the test, where the test
+// can act between two polls: a file that vanishes after the selector listed
+// it, and a far heap that runs out at start-up.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "set_bytes.h"
+#include "toolkit/core/input.h"
+#include "toolkit/mouse/mouse.h"
+#include "viewer/loader.h"
+#include "viewer/sheet.h"
+#include "viewer/tilvane.h"
+
+namespace {
+
+using viewer_testing::ExitCalled;
+
+class MainLoopTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        std::freopen("/dev/null", "r", stdin);
+        home_ = std::filesystem::current_path();
+        folder_ = viewer_testing::ScratchFolder("main_loop");
+        std::filesystem::current_path(folder_);
+        tilvane::TileSet = {};
+        tilvane::LastLoad = {};
+        tilvane::ResetSheet();
+    }
+    void TearDown() override {
+        toolkit::PrePollHook = nullptr;
+        dospc::FarHeapNoFailures();
+        if (dospc::GraphicsActive()) dospc::closegraph();
+        std::filesystem::current_path(home_);
+        tilvane::TileSet = {};
+    }
+
+    void PowerOnWithScript(const std::string& script) {
+        viewer_testing::WriteFile(folder_ + "/script.txt",
+                                  viewer_testing::Bytes(script.begin(), script.end()));
+        dospc::MachineConfig config;
+        config.headless = true;
+        config.script_path = folder_ + "/script.txt";
+        dospc::PowerOnWith(config, "tilvane");
+        dospc::SetExitInterceptor(viewer_testing::ThrowOnExit);
+    }
+
+    std::filesystem::path home_;
+    std::string folder_;
+};
+
+int16_t shows_at_first_selector_poll = -1;
+
+// Removes V02.TIS once the selector has listed it a second time, after the
+// first set was loaded.
+int16_t RemoveSecondSetWhenListedAgain() {
+    if (shows_at_first_selector_poll < 0) shows_at_first_selector_poll = toolkit::MouseShowCount;
+    if (tilvane::Files.count == 2 && tilvane::LastLoad.opened == 1 &&
+        std::filesystem::exists("V02.TIS")) {
+        std::filesystem::remove("V02.TIS");
+    }
+    return 0;
+}
+
+TEST_F(MainLoopTest, AFileGoneSinceTheScanIsNamedAndThePreviousSetStays) {
+    viewer_testing::WriteFile("V01.TIS",
+                              viewer_testing::FileBytes(viewer_testing::PatternSet("First")));
+    viewer_testing::WriteFile("V02.TIS",
+                              viewer_testing::FileBytes(viewer_testing::PatternSet("Second", 3)));
+    PowerOnWithScript(
+        "wait 200\nkey Enter\nwait 300\nclick 600 30\nwait 300\n"
+        "key Down\nkey Enter\nwait 300\nscreenshot box.png\n"
+        "key Enter\nwait 300\nscreenshot back.png\nkey Esc\n");
+    tilvane::StartTilvane();
+    EXPECT_EQ(toolkit::MouseShowCount, 1);
+    for (int i = 0; i < tileset::kTileCount; ++i) {
+        EXPECT_EQ(tilvane::TileRectPtrs[i], &tilvane::TileRects[i]);
+        EXPECT_NE(tilvane::TileSet.tiles[i], nullptr);
+    }
+    shows_at_first_selector_poll = -1;
+    toolkit::PrePollHook = RemoveSecondSetWhenListedAgain;
+
+    EXPECT_EQ(tilvane::RunMainLoop(), 0);
+    EXPECT_FALSE(dospc::GraphicsActive());
+    // One more show than before the title, while the selector runs.
+    EXPECT_EQ(shows_at_first_selector_poll, 2);
+    EXPECT_EQ(tilvane::LastLoad.opened, 0);
+    EXPECT_STREQ(tilvane::TileSet.name, "First");
+    EXPECT_TRUE(std::filesystem::exists("box.png"));
+    EXPECT_TRUE(std::filesystem::exists("back.png"));
+}
+
+TEST_F(MainLoopTest, NoRoomForTheTileBuffers) {
+    struct Case {
+        const char* name;
+        unsigned long failing_call;
+    };
+    const Case cases[] = {{"the first buffer", 1}, {"the last buffer", 44}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerOnWithScript("");
+        dospc::FarHeapFailOnCall(c.failing_call);
+        ::testing::internal::CaptureStdout();
+        int status = -1;
+        try {
+            tilvane::RunTilvane();
+        } catch (const ExitCalled& exit) {
+            status = exit.status;
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 8);
+        EXPECT_EQ(out, "Insufficient memory!!\n\n");
+        EXPECT_FALSE(dospc::GraphicsActive());
+        dospc::FarHeapNoFailures();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Whole-program runs of the viewer: pictures encoded by netpbm, converted by
+// the real slabrix, viewed by the real tilvane under a script; screenshots
+// read back with libpng.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run_helpers.h"
+
+namespace viewer_run {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+struct Rgb8 {
+    uint8_t r, g, b;
+    bool operator==(const Rgb8&) const = default;
+};
+
+// A 640 x 480 picture of indices into its own 16 colours.
+struct Picture {
+    std::array<Rgb8, 16> colours;
+    std::vector<uint8_t> pixels;  // 640 * 480
+    Rgb8 At(int x, int y) const { return colours[pixels[y * 640 + x]]; }
+};
+
+// Two pictures whose tiles all differ from each other and from the other
+// picture's, each with 16 colours whose levels all differ.
+Picture FirstPicture();
+Picture SecondPicture();
+
+// The 6-bit level a colour keeps through PCX and tile set, as a screenshot
+// shows it again in 8 bits.
+Rgb8 AsShown(Rgb8 colour);
+
+// Writes `picture` to dir/<stem>.PCX with netpbm and converts it with
+// slabrix, typing `set_name`; returns the written file's name (V01.TIS, ...).
+std::string MakeSet(const ScratchDir& dir, const Picture& picture, const std::string& stem,
+                    const std::string& set_name);
+
+// Runs tilvane headless in `dir` with `script`; the last screen goes to
+// dir/last.png. `environment` adds variables (e.g. "DOSPC_ADAPTER=ega").
+RunResult View(const ScratchDir& dir, const std::string& script,
+               const std::string& environment = "");
+
+struct Screenshot {
+    bool ok = false;
+    std::vector<uint8_t> indices;  // 640 * 480
+    std::array<Rgb8, 16> palette{};
+    uint8_t At(int x, int y) const { return indices[y * 640 + x]; }
+    Rgb8 ColourAt(int x, int y) const { return palette[At(x, y) & 15]; }
+};
+Screenshot ReadScreenshot(const std::string& path);
+
+}  // namespace viewer_run

@@ -1,0 +1,466 @@
+// The real tilvane, headless, under scripts, on sets the real slabrix wrote
+// from pictures netpbm encoded: what each screen shows, pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dospc/graphics/graphics.h"
+#include "run_support.h"
+#include "tileset/tileset.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+using testing_support::WriteBytes;
+using viewer_run::AsShown;
+using viewer_run::MakeSet;
+using viewer_run::Picture;
+using viewer_run::ReadScreenshot;
+using viewer_run::Rgb8;
+using viewer_run::Screenshot;
+using viewer_run::View;
+
+struct Corner {
+    int x, y;
+};
+
+// Where tile k is shown on the sheet: three rows of nine, a row of four, a
+// gap and three more, two rows of four; rows 80 pixels apart.
+Corner SheetCorner(int k) {
+    if (k < 27) return {60 * (k % 9), 80 * (k / 9)};
+    if (k < 31) return {60 * (k - 27), 240};
+    if (k < 34) return {300 + 60 * (k - 31), 240};
+    if (k < 38) return {60 * (k - 34), 320};
+    return {60 * (k - 38), 400};
+}
+
+// Where tile k was cut from the source picture.
+Corner SourceCorner(int k) {
+    if (k < 27) return {1 + 50 * (k % 9), 1 + 100 * (k / 9)};
+    if (k < 31) return {1 + 50 * (k - 27), 301};
+    if (k < 34) return {251 + 50 * (k - 31), 301};
+    if (k < 38) return {1 + 50 * (k - 34), 401};
+    if (k < 42) return {251 + 50 * (k - 38), 401};
+    return {k == 42 ? 551 : 501, 1};
+}
+
+bool InLabelArea(int x, int y) {
+    return x >= 270 && y >= 370;
+}
+
+// The sheet of `picture`'s set: every shown tile at its place in the set's
+// colours, nothing but colour 0 outside the tiles and the label area, and
+// the labels in one colour that differs from colour 0 as shown.
+::testing::AssertionResult ShowsSheetOf(const Screenshot& shot, const Picture& picture) {
+    if (!shot.ok) return ::testing::AssertionFailure() << "no screenshot";
+    std::vector<bool> covered(640 * 480, false);
+    for (int k = 0; k < tileset::kShownTileCount; ++k) {
+        const Corner at = SheetCorner(k);
+        const Corner from = SourceCorner(k);
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 44; ++x) {
+                covered[(at.y + y) * 640 + at.x + x] = true;
+                const Rgb8 expected = AsShown(picture.At(from.x + x, from.y + y));
+                if (!(shot.ColourAt(at.x + x, at.y + y) == expected)) {
+                    return ::testing::AssertionFailure()
+                           << "tile " << k << " pixel (" << x << ", " << y << ")";
+                }
+            }
+        }
+    }
+    int label_colour = -1;
+    int label_pixels = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t index = shot.At(x, y);
+            if (covered[y * 640 + x] || index == 0) continue;
+            if (!InLabelArea(x, y)) {
+                return ::testing::AssertionFailure()
+                       << "colour " << int(index) << " at (" << x << ", " << y << ")";
+            }
+            if (label_colour >= 0 && index != label_colour) {
+                return ::testing::AssertionFailure() << "two label colours";
+            }
+            label_colour = index;
+            ++label_pixels;
+        }
+    }
+    if (label_pixels < 200) return ::testing::AssertionFailure() << "no labels";
+    if (shot.palette[label_colour] == shot.palette[0]) {
+        return ::testing::AssertionFailure() << "labels in the background's colour";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The magnified view of tile k: the tile at (0, 0), a 7 x 7 block for each
+// pixel of columns 0 to 49 at an 8-pixel pitch from x = 100, colour 0 else.
+::testing::AssertionResult ShowsMagnified(const Screenshot& shot, const Picture& picture, int k) {
+    if (!shot.ok) return ::testing::AssertionFailure() << "no screenshot";
+    const Corner from = SourceCorner(k);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const Rgb8 shown = shot.ColourAt(x, y);
+            Rgb8 expected = shot.palette[0];
+            bool tile_pixel = false;
+            if (x < 44 && y < 60) {
+                expected = AsShown(picture.At(from.x + x, from.y + y));
+                tile_pixel = true;
+            } else if (x >= 100 && x < 500 && (x - 100) % 8 < 7 && y % 8 < 7) {
+                const int m = (x - 100) / 8;
+                const int r = y / 8;
+                if (m < 44 && r < 60) {
+                    expected = AsShown(picture.At(from.x + m, from.y + r));
+                    tile_pixel = true;
+                }
+            }
+            if (!(shown == expected) || (!tile_pixel && shot.At(x, y) != 0)) {
+                return ::testing::AssertionFailure()
+                       << "tile " << k << ": pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The title screen with the selector: the same title pixels as a reference
+// title, and the selector's box where it opens.
+::testing::AssertionResult SameTitle(const Screenshot& shot, const Screenshot& reference) {
+    if (!shot.ok || !reference.ok) return ::testing::AssertionFailure() << "no screenshot";
+    for (int y = 0; y < 175; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if (shot.At(x, y) != reference.At(x, y)) {
+                return ::testing::AssertionFailure()
+                       << "title differs at (" << x << ", " << y << ")";
+            }
+        }
+    }
+    if (shot.At(90, 190) == 0) return ::testing::AssertionFailure() << "no selector";
+    return ::testing::AssertionSuccess();
+}
+
+// Script lines: open the highlighted entry; leave the sheet and quit; the
+// same from the magnified view. Presses on the title land beside the
+// selector and change nothing.
+const std::string kOpen = "wait 200\nkey Enter\nwait 300\n";
+const std::string kQuitFromSheet = "click 600 30\nwait 200\nkey Esc\n";
+const std::string kQuitFromView = "click 5 5\nwait 200\n" + kQuitFromSheet;
+
+TEST(TilvaneRun, PickTheSetClickTilesGoBackAndQuit) {
+    ScratchDir dir;
+    const Picture picture = viewer_run::FirstPicture();
+    ASSERT_EQ(MakeSet(dir, picture, "PIC", "Round trip"), "V01.TIS");
+    const RunResult run = View(dir,
+                               "wait 200\nscreenshot title.png\n"
+                               // A click on the list's one row picks it.
+                               "click 150 215\nwait 300\nscreenshot sheet.png\n"
+                               "click 30 30\nwait 300\nscreenshot tile0.png\n"
+                               "click 5 5\nwait 300\nscreenshot sheet2.png\n"
+                               "click 229 459\nwait 300\nscreenshot tile41.png\n"
+                               "click 400 400\nwait 300\n"
+                               "click 600 30\nwait 300\nscreenshot title2.png\n"
+                               "key Esc\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), picture));
+    EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile0.png")), picture, 0));
+    EXPECT_EQ(ReadScreenshot(dir.File("sheet2.png")).indices,
+              ReadScreenshot(dir.File("sheet.png")).indices);
+    EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile41.png")), picture, 41));
+    EXPECT_TRUE(
+        SameTitle(ReadScreenshot(dir.File("title2.png")), ReadScreenshot(dir.File("title.png"))));
+    // The set's colours stay after the sheet is left.
+    EXPECT_EQ(ReadScreenshot(dir.File("title2.png")).palette,
+              ReadScreenshot(dir.File("sheet.png")).palette);
+}
+
+TEST(TilvaneRun, OnlyPressesStrictlyInsideAHitRectangleMagnify) {
+    struct Case {
+        int x, y;
+        int tile;  // -1: the sheet is left
+    };
+    const Case cases[] = {
+        {30, 30, 0},    {49, 59, 0},    {0, 30, -1},   {30, 0, -1},    {50, 30, -1},
+        {260, 250, -1}, {349, 299, 31}, {555, 30, -1}, {529, 139, 17},
+    };
+    ScratchDir dir;
+    const Picture picture = viewer_run::FirstPicture();
+    ASSERT_EQ(MakeSet(dir, picture, "PIC", "Edges"), "V01.TIS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("press at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+        const RunResult run = View(dir, "wait 200\nscreenshot title.png\n" + kOpen + "click " +
+                                            std::to_string(c.x) + " " + std::to_string(c.y) +
+                                            "\nwait 300\nscreenshot after.png\n" + kQuitFromView);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const Screenshot after = ReadScreenshot(dir.File("after.png"));
+        if (c.tile >= 0) {
+            EXPECT_TRUE(ShowsMagnified(after, picture, c.tile));
+        } else {
+            EXPECT_TRUE(SameTitle(after, ReadScreenshot(dir.File("title.png"))));
+        }
+    }
+}
+
+TEST(TilvaneRun, ButtonsHeldFromTheMagnifiedViewIntoTheSheet) {
+    ScratchDir dir;
+    const Picture picture = viewer_run::FirstPicture();
+    ASSERT_EQ(MakeSet(dir, picture, "PIC", "Held"), "V01.TIS");
+    {
+        SCOPED_TRACE("the right button dismisses the view and, still held, leaves the sheet");
+        const RunResult run =
+            View(dir, "wait 200\nscreenshot title.png\n" + kOpen +
+                          "click 30 30\nwait 300\npress right\nwait 300\n"
+                          "screenshot after.png\nrelease right\nwait 200\nkey Esc\n");
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(SameTitle(ReadScreenshot(dir.File("after.png")),
+                              ReadScreenshot(dir.File("title.png"))));
+    }
+    {
+        SCOPED_TRACE("the left button dismisses the view; held over a tile it is no pick");
+        const RunResult run = View(dir, kOpen +
+                                            "screenshot sheet.png\nclick 30 30\nwait 300\n"
+                                            "press left\nwait 300\nscreenshot held.png\n"
+                                            "release left\nwait 300\nscreenshot released.png\n"
+                                            "click 90 30\nwait 300\nscreenshot tile1.png\n" +
+                                            kQuitFromView);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const Screenshot sheet = ReadScreenshot(dir.File("sheet.png"));
+        EXPECT_TRUE(ShowsSheetOf(sheet, picture));
+        EXPECT_EQ(ReadScreenshot(dir.File("held.png")).indices, sheet.indices);
+        EXPECT_EQ(ReadScreenshot(dir.File("released.png")).indices, sheet.indices);
+        EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile1.png")), picture, 1));
+    }
+}
+
+TEST(TilvaneRun, ASecondSetReplacesTheFirstWhole) {
+    ScratchDir dir;
+    const Picture first = viewer_run::FirstPicture();
+    const Picture second = viewer_run::SecondPicture();
+    ASSERT_EQ(MakeSet(dir, first, "ONE", "First set"), "V01.TIS");
+    ASSERT_EQ(MakeSet(dir, second, "TWO", "Second"), "V02.TIS");
+    const RunResult run = View(dir, kOpen +
+                                        "screenshot first.png\nclick 600 30 right\nwait 300\n"
+                                        "key Down\nkey Enter\nwait 300\nscreenshot second.png\n" +
+                                        kQuitFromSheet);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("first.png")), first));
+    const Screenshot shot = ReadScreenshot(dir.File("second.png"));
+    EXPECT_TRUE(ShowsSheetOf(shot, second));
+    for (int j = 0; j < 16; ++j) {
+        const Rgb8 shown = shot.palette[j];
+        EXPECT_TRUE(std::find_if(second.colours.begin(), second.colours.end(),
+                                 [&](Rgb8 c) { return AsShown(c) == shown; }) !=
+                    second.colours.end())
+            << "colour " << j << " is not one of the second set's";
+    }
+}
+
+// The name and reserved fields as the file holds them: the label shows the
+// name exactly as the graphics library writes it at its place.
+TEST(TilvaneRun, NamesAndReservedBytesAsStored) {
+    struct Case {
+        const char* label;
+        std::string name;
+        uint8_t reserved;
+    };
+    const Case cases[] = {
+        // Narrow letters, so that the 40th still lies on the screen.
+        {"a 40-character name", std::string(39, 'i') + "W", 0},
+        {"a 40-character name reaching past the screen's edge",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn", 0},
+        {"reserved bytes that are not zero", "Reserved", 0xFF},
+        {"an empty name", "", 0x5A},
+    };
+    const Picture picture = viewer_run::FirstPicture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir dir;
+        ASSERT_EQ(MakeSet(dir, picture, "PIC", c.name), "V01.TIS");
+        std::vector<uint8_t> bytes = ReadBytes(dir.File("V01.TIS"));
+        std::fill(bytes.begin() + 40, bytes.begin() + 96, c.reserved);
+        WriteBytes(dir.File("V01.TIS"), bytes);
+        const RunResult run = View(dir, kOpen + "screenshot sheet.png\n" + kQuitFromSheet);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const Screenshot shot = ReadScreenshot(dir.File("sheet.png"));
+        ASSERT_TRUE(ShowsSheetOf(shot, picture));
+
+        // The labels as the graphics library draws them on a clear screen.
+        dospc::ResetGraphics();
+        dospc::registerbgidriver(&dospc::EGAVGA_driver);
+        dospc::registerbgifont(&dospc::triplex_font);
+        int driver = dospc::VGA;
+        int mode = dospc::VGAHI;
+        dospc::initgraph(&driver, &mode, "");
+        dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 2);
+        dospc::setcolor(15);
+        dospc::outtextxy(280, 380, "Set Name:");
+        dospc::outtextxy(280, 410, c.name.c_str());
+        if (c.name.size() == 40 && c.name[39] == 'W')
+            ASSERT_LT(280 + dospc::textwidth(c.name.c_str()), 640);
+        const uint8_t* drawn = dospc::ScreenPixels();
+        for (int y = 370; y < 480; ++y) {
+            for (int x = 270; x < 640; ++x) {
+                ASSERT_EQ(shot.At(x, y) != 0, drawn[y * 640 + x] != 0)
+                    << "(" << x << ", " << y << ")";
+            }
+        }
+        dospc::closegraph();
+    }
+}
+
+// A file cut after 255 bytes: tile 0 takes its 157 bytes and 255 for the
+// rest, the other tiles keep the first set's images, and every colour
+// becomes black.
+TEST(TilvaneRun, ATruncatedSetKeepsTheTilesItCannotReplace) {
+    ScratchDir dir;
+    const Picture first = viewer_run::FirstPicture();
+    ASSERT_EQ(MakeSet(dir, first, "ONE", "Whole"), "V01.TIS");
+    ASSERT_EQ(MakeSet(dir, viewer_run::SecondPicture(), "TWO", "Cut short"), "V02.TIS");
+    std::vector<uint8_t> cut = ReadBytes(dir.File("V02.TIS"));
+    cut.resize(255);
+    WriteBytes(dir.File("V02.TIS"), cut);
+
+    const RunResult run = View(dir, kOpen +
+                                        "screenshot first.png\nclick 600 30\nwait 300\n"
+                                        "key Down\nkey Enter\nwait 300\nscreenshot cut.png\n" +
+                                        kQuitFromSheet);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const Screenshot before = ReadScreenshot(dir.File("first.png"));
+    const Screenshot shot = ReadScreenshot(dir.File("cut.png"));
+    ASSERT_TRUE(ShowsSheetOf(before, first));
+    ASSERT_TRUE(shot.ok);
+
+    std::vector<uint8_t> image(tileset::kImageBytes, 0xFF);
+    std::copy(cut.begin() + 98, cut.end(), image.begin());
+    for (int k = 0; k < tileset::kShownTileCount; ++k) {
+        const Corner at = SheetCorner(k);
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 44; ++x) {
+                const int expected =
+                    k == 0 ? tileset::TilePixel(image.data(), x, y) : before.At(at.x + x, at.y + y);
+                ASSERT_EQ(shot.At(at.x + x, at.y + y), expected)
+                    << "tile " << k << " (" << x << ", " << y << ")";
+            }
+        }
+    }
+    for (int j = 0; j < 16; ++j) EXPECT_EQ(shot.palette[j], (Rgb8{0, 0, 0})) << "colour " << j;
+}
+
+TEST(TilvaneRun, WithoutVgaAWarningAndTheChoiceToGoOn) {
+    const std::string warning =
+        "\n\nTilvane 2.0 doesn't see a VGA card in your computer!\n"
+        "If you're sure that you have a VGA graphics card properly installed,\n"
+        "press 't' to try running Quorel anyway.  Otherwise, press any other\n"
+        "key to return to DOS.\n\n";
+    struct Case {
+        const char* adapter;
+        const char* key;
+        int status;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"ega", "x", 8, true},   {"ega", "t", 0, true},     {"ega", "T", 0, true},
+        {"cga", "Esc", 8, true}, {"8514", "Esc", 0, false}, {"vga", "Esc", 0, false},
+    };
+    ScratchDir dir;
+    ASSERT_EQ(MakeSet(dir, viewer_run::FirstPicture(), "PIC", "Adapters"), "V01.TIS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.adapter) + ", key " + c.key);
+        std::filesystem::remove(dir.File("last.png"));
+        // After 't' the title and selector come up; Esc ends the run there.
+        const RunResult run = View(dir, std::string("key ") + c.key + "\nwait 300\nkey Esc\n",
+                                   std::string("DOSPC_ADAPTER=") + c.adapter);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.warned ? warning : "");
+        // Graphics mode came up exactly when the run went on.
+        EXPECT_EQ(std::filesystem::exists(dir.File("last.png")), c.status == 0);
+    }
+}
+
+TEST(TilvaneRun, EscAtTheFirstSelectorEndsWithNothingLoaded) {
+    ScratchDir dir;
+    ASSERT_EQ(MakeSet(dir, viewer_run::FirstPicture(), "PIC", "Never shown"), "V01.TIS");
+    const RunResult run = View(dir, "wait 200\nscreenshot title.png\nkey Esc\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const Screenshot title = ReadScreenshot(dir.File("title.png"));
+    const Screenshot last = ReadScreenshot(dir.File("last.png"));
+    ASSERT_TRUE(last.ok);
+    // The selector is gone, the title stays, in the standard colours.
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const uint8_t expected = y < 175 ? title.At(x, y) : 0;
+            ASSERT_EQ(last.At(x, y), expected) << "(" << x << ", " << y << ")";
+        }
+    }
+    EXPECT_EQ(last.palette[15], (Rgb8{255, 255, 255}));
+    EXPECT_EQ(last.palette[0], (Rgb8{0, 0, 0}));
+}
+
+TEST(TilvaneRun, TheSelectorReopensAtTheDirectoryLastUsed) {
+    ScratchDir dir;
+    const Picture first = viewer_run::FirstPicture();
+    const Picture second = viewer_run::SecondPicture();
+    ASSERT_EQ(MakeSet(dir, first, "ONE", "Here"), "V01.TIS");
+    std::filesystem::create_directories(dir.File("other sets"));
+    ScratchDir elsewhere;
+    ASSERT_EQ(MakeSet(elsewhere, second, "TWO", "Elsewhere"), "V01.TIS");
+    std::filesystem::copy_file(elsewhere.File("V01.TIS"), dir.File("other sets/V09.TIS"));
+
+    // Options, Path: "other sets/"; pick there, leave, and pick again.
+    const RunResult run = View(dir,
+                               "wait 200\nscreenshot title.png\n"
+                               "key Alt+O\nwait 200\nkey p\nkey Enter\nwait 200\n"
+                               "type other sets/\nkey Enter\nwait 300\n"
+                               "key Enter\nwait 300\nscreenshot there.png\n"
+                               "click 600 30\nwait 300\nscreenshot title2.png\n"
+                               "key Enter\nwait 300\nscreenshot again.png\n" +
+                                   kQuitFromSheet);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("there.png")), second));
+    EXPECT_TRUE(
+        SameTitle(ReadScreenshot(dir.File("title2.png")), ReadScreenshot(dir.File("title.png"))));
+    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("again.png")), second));
+}
+
+// Closing the window, Ctrl-C and Ctrl-Z end the run with status 0 from the
+// sheet and from the magnified view, graphics mode left in order.
+TEST(TilvaneRun, CloseAndStopKeysEndTheRunFromTheSheetAndTheMagnifiedView) {
+    struct Case {
+        const char* name;
+        std::string action;
+        bool magnified;
+    };
+    const Case cases[] = {
+        {"close on the sheet", "close\n", false},
+        {"close in the magnified view", "click 30 30\nwait 300\nclose\n", true},
+        {"Ctrl-C on the sheet", "key Ctrl+C\n", false},
+        {"Ctrl-Z in the magnified view", "click 30 30\nwait 300\nkey Ctrl+Z\n", true},
+    };
+    ScratchDir dir;
+    const Picture picture = viewer_run::FirstPicture();
+    ASSERT_EQ(MakeSet(dir, picture, "PIC", "Stops"), "V01.TIS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.File("last.png"));
+        // Anything after the stop would be a failure: the script would run dry.
+        const RunResult run = View(dir, kOpen + c.action + "wait 5000\nkey Esc\n");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        const Screenshot last = ReadScreenshot(dir.File("last.png"));
+        if (c.magnified) {
+            EXPECT_TRUE(ShowsMagnified(last, picture, 0));
+        } else {
+            EXPECT_TRUE(ShowsSheetOf(last, picture));
+        }
+    }
+}
+
+}  // namespace
