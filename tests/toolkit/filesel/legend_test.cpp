@@ -1,0 +1,156 @@
+// The key legend below the list and the options menu.
+#include "toolkit/filesel/legend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dospc/graphics/graphics.h"
+#include "screen_fixture.h"
+#include "toolkit/core/areas.h"
+#include "toolkit/filesel/sort.h"
+#include "toolkit/shared/colours.h"
+#include "toolkit/shared/status.h"
+#include "toolkit/widgets/menus.h"
+
+namespace {
+
+using filesel_test::ScreenTest;
+using filesel_test::TakeSnapshot;
+
+class LegendTest : public ScreenTest {};
+
+TEST_F(LegendTest, ButtonsByModeInTwoRowsOfTwo) {
+    struct LegendCase {
+        const char* what;
+        uint8_t multiple;
+        uint8_t options;
+        std::vector<std::string> texts;
+    };
+    const std::vector<LegendCase> cases = {
+        {"single pick with options", 0, 1, {"enter", "esc", "move ", "Opt"}},
+        {"multiple pick with options", 1, 1, {"^ent ", "esc", "move ", "Opt"}},
+        {"no options", 0, 0, {"enter", "esc", "move "}},
+    };
+    const toolkit::ItemOffset offsets[] = {{}, {10, 4}, {80, 4}, {10, 24}, {80, 24}};
+    for (const LegendCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PowerOn();
+        const toolkit::Rect listBox{80, 180, 300, 304};
+        toolkit::Menu legend;
+        toolkit::DrawKeyLegend(&listBox, &legend, c.multiple, c.options, 1);
+        ASSERT_EQ(legend.panelCount, static_cast<int16_t>(c.texts.size()));
+        EXPECT_EQ(legend.panelKind, toolkit::PlainKind);
+        EXPECT_EQ(legend.x, 80);
+        EXPECT_EQ(legend.y, 304);
+        for (int16_t i = 1; i <= legend.panelCount; ++i) {
+            EXPECT_EQ(legend.itemText[i], c.texts[i - 1]) << "item " << i;
+            EXPECT_EQ(legend.itemOffset[i].dx, offsets[i].dx) << "item " << i;
+            EXPECT_EQ(legend.itemOffset[i].dy, offsets[i].dy) << "item " << i;
+            EXPECT_EQ(legend.itemState[i], 0) << "item " << i;
+        }
+        ExpectShowCountKept();
+        toolkit::FreeMenu(&legend);
+        toolkit::GM_close();
+    }
+}
+
+TEST_F(LegendTest, StripJoinsANarrowLegendToAWiderListBox) {
+    PowerOn();
+    Scribble();
+    const auto before = TakeSnapshot();
+    const int16_t depth = toolkit::SaveDepth;
+    const toolkit::Rect listBox{80, 180, 300, 304};
+    toolkit::Menu legend;
+    toolkit::DrawKeyLegend(&listBox, &legend, 0, 1, 1);
+    const toolkit::Rect box = legend.box;
+    ASSERT_LT(box.right, listBox.right);
+    // Filled right of the legend, framed with it, no edge under the list.
+    EXPECT_EQ(dospc::getpixel(box.right + 5, box.top + 10), toolkit::WindowColour);
+    EXPECT_EQ(dospc::getpixel(listBox.right, box.top + 10), toolkit::FrameColour);
+    EXPECT_EQ(dospc::getpixel(listBox.right - 1, box.bottom), toolkit::FrameColour);
+    EXPECT_EQ(dospc::getpixel(box.left, box.top + 10), toolkit::FrameColour);
+    EXPECT_EQ(dospc::getpixel(box.left + 1, box.top), toolkit::WindowColour);
+    EXPECT_EQ(dospc::getpixel(listBox.right - 1, box.top), toolkit::WindowColour);
+    EXPECT_EQ(dospc::getpixel(listBox.right + 1, box.top + 10), before[(box.top + 10) * 640 + 301]);
+    // Panel and strip: two saved areas that give the screen back.
+    EXPECT_EQ(toolkit::SaveDepth, depth + 2);
+    toolkit::RestoreToDepth(depth);
+    const auto after = TakeSnapshot();
+    EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+    toolkit::FreeMenu(&legend);
+}
+
+struct OptionsCase {
+    const char* what;
+    std::vector<std::string> script;
+    int16_t sortKind;
+    uint8_t ascending;
+    uint8_t rescan;
+    std::string path;
+};
+
+TEST_F(LegendTest, OptionsMenuChoices) {
+    const std::vector<OptionsCase> cases = {
+        {"Sort, Date-Time, Descending",
+         {"key S", "key Enter", "key D", "key Enter", "key D", "key Enter"},
+         toolkit::SortByDateTimeKind,
+         0,
+         0,
+         "tiles/"},
+        {"Sort left without a choice still asks the order",
+         {"key S", "key Enter", "key Esc", "key D", "key Enter"},
+         toolkit::SortByNameKind,
+         0,
+         0,
+         "tiles/"},
+        {"Extension cannot be chosen",
+         {"key S", "key Enter", "key E", "key Enter", "key A", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         0,
+         "tiles/"},
+        {"Path given back unchanged still rescans",
+         {"key P", "key Enter", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         1,
+         "tiles/"},
+        {"Path typed anew",
+         {"key P", "key Enter", "type sets/", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         1,
+         "sets/"},
+        {"List cannot be chosen", {"key L", "key Enter"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
+        {"cancelled", {"key Esc"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
+    };
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PowerOn(c.script);
+        Scribble();
+        const auto before = TakeSnapshot();
+        const int16_t depth = toolkit::SaveDepth;
+        toolkit::UsingMouse = 0;
+        uint8_t ascending = 1;
+        int16_t sortKind = toolkit::SortByNameKind;
+        uint8_t rescan = 9;
+        std::string filespec = "*.tis";
+        std::string path = "tiles/";
+        toolkit::RunOptionsMenu(184, 339, 0, 1, 1, &ascending, &filespec, &path, &sortKind,
+                                &rescan);
+        EXPECT_EQ(sortKind, c.sortKind);
+        EXPECT_EQ(ascending, c.ascending);
+        EXPECT_EQ(rescan, c.rescan);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(filespec, "*.tis");
+        EXPECT_EQ(toolkit::SaveDepth, depth);
+        const auto after = TakeSnapshot();
+        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        ExpectShowCountKept();
+        toolkit::GM_close();
+    }
+}
+
+}  // namespace
