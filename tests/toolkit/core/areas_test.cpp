@@ -57,6 +57,14 @@ class AreasTest : public ::testing::TestWithParam<MemoryMode> {
 INSTANTIATE_TEST_SUITE_P(BothModes, AreasTest, ::testing::Values(kExpandedMemory, kFarMemory),
                          MemoryModeName);
 
+// Cases that exist in one memory mode only.
+class FarMemoryAreasTest : public AreasTest {};
+class ExpandedMemoryAreasTest : public AreasTest {};
+INSTANTIATE_TEST_SUITE_P(OneMode, FarMemoryAreasTest, ::testing::Values(kFarMemory),
+                         MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(OneMode, ExpandedMemoryAreasTest, ::testing::Values(kExpandedMemory),
+                         MemoryModeName);
+
 TEST_P(AreasTest, TheWholeScreenGoesIntoThreeStripsOrOneHandle) {
     const Screen before = Snapshot();
     const uint16_t handles = Expanded() ? OpenHandles() : 0;
@@ -101,8 +109,7 @@ TEST_P(AreasTest, TheWholeScreenGoesIntoThreeStripsOrOneHandle) {
     for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(SavedAreas[slot].free, 1) << slot;
 }
 
-TEST_P(AreasTest, FarMemoryStripsGoBackBottomFirst) {
-    if (Expanded()) GTEST_SKIP() << "one slot, no strips to order";
+TEST_P(FarMemoryAreasTest, FarMemoryStripsGoBackBottomFirst) {
     const Screen before = Snapshot();
     Rect whole;
     GetScreenRect(&whole);
@@ -290,8 +297,7 @@ TEST_P(AreasTest, SaveAreaWithShadowTakesTheShadowToo) {
     EXPECT_TRUE(SameScreen(before, Snapshot()));
 }
 
-TEST_P(AreasTest, FarHeapExhaustedGivesMinusOneAndTwoBeeps) {
-    if (Expanded()) GTEST_SKIP() << "expanded memory fails silently";
+TEST_P(FarMemoryAreasTest, FarHeapExhaustedGivesMinusOneAndTwoBeeps) {
     dospc::ClearRecordedTones();
     dospc::FarHeapFailOnCall(1);
     const Rect r{10, 10, 100, 100};
@@ -309,8 +315,7 @@ TEST_P(AreasTest, FarHeapExhaustedGivesMinusOneAndTwoBeeps) {
     EXPECT_EQ(tones[1].start_us - (tones[0].start_us + tones[0].length_us), 75'000u);
 }
 
-TEST_P(AreasTest, FarMemoryStripsBeyondTheLastSlotStopWithMinusThree) {
-    if (Expanded()) GTEST_SKIP() << "one slot per area";
+TEST_P(FarMemoryAreasTest, FarMemoryStripsBeyondTheLastSlotStopWithMinusThree) {
     for (int i = 1; i <= 58; ++i) {
         const Rect r{static_cast<int16_t>(i * 10), 10, static_cast<int16_t>(i * 10 + 8), 20};
         SaveArea(&r, &SaveStatus);
@@ -327,8 +332,7 @@ TEST_P(AreasTest, FarMemoryStripsBeyondTheLastSlotStopWithMinusThree) {
     EXPECT_EQ(SaveDepth, 1);
 }
 
-TEST_P(AreasTest, ARestoreWhosePageMappingFailsKeepsTheSlotBusy) {
-    if (!Expanded()) GTEST_SKIP() << "no pages to map";
+TEST_P(ExpandedMemoryAreasTest, ARestoreWhosePageMappingFailsKeepsTheSlotBusy) {
     const uint16_t handles = OpenHandles();
     const Rect r{10, 10, 200, 100};
     SaveArea(&r, &SaveStatus);
@@ -345,8 +349,7 @@ TEST_P(AreasTest, ARestoreWhosePageMappingFailsKeepsTheSlotBusy) {
     EXPECT_EQ(MouseShowCount, 0);
 }
 
-TEST_P(AreasTest, ExpandedMemoryTooShortFailsSilently) {
-    if (!Expanded()) GTEST_SKIP();
+TEST_P(ExpandedMemoryAreasTest, ExpandedMemoryTooShortFailsSilently) {
     uint16_t hog = 0;
     AllocEMSPages(EMSFreePages - 3, &hog);  // leaves 3 pages
     dospc::ClearRecordedTones();
