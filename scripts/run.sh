@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds everything, draws the emulated PC's demo screen and the
 # sample picture, converts the picture into a tile set in demo/ without a
-# window, and keeps a screenshot of the converter's last screen.
+# window, and opens the viewer on it: in a window when there is a display,
+# else headless through a short script that keeps a screenshot of the title
+# with the file selector, the tile sheet and a magnified tile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,3 +18,30 @@ rm -f V01.TIS
 echo "Sample tiles" | DOSPC_HEADLESS=1 DOSPC_SCREENSHOT=slabrix-last-screen.png \
   ../build/converter/slabrix SAMPLE
 echo "Written: demo/graphics-demo.png, demo/SAMPLE.PCX, demo/V01.TIS, demo/slabrix-last-screen.png"
+
+# The viewer finds its mouse pointer in the folder it runs in.
+cp ../build/viewer/Larrow.CUR .
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "tilvane: pick the set, click tiles, right button back, Esc to quit."
+  ../build/viewer/tilvane
+else
+  cat > tilvane-demo.txt <<'END'
+# The title with the selector; a click on the set's row; the sheet; tile 5
+# magnified; back to the sheet, back to the selector, and out.
+wait 500
+screenshot tilvane-title.png
+click 150 215
+wait 500
+screenshot tilvane-sheet.png
+click 320 30
+wait 500
+screenshot tilvane-magnified.png
+click 5 5
+wait 300
+click 600 30 right
+wait 300
+key Esc
+END
+  DOSPC_HEADLESS=1 DOSPC_SCRIPT=tilvane-demo.txt ../build/viewer/tilvane
+  echo "Written: demo/tilvane-title.png, demo/tilvane-sheet.png, demo/tilvane-magnified.png"
+fi
