@@ -9,7 +9,9 @@
 #include <string>
 
 #include "dospc/dos/dos.h"
+#include "dospc/ems/ems.h"
 #include "dospc/graphics/graphics.h"
+#include "dospc/memory/interrupts.h"
 #include "dospc/speaker/speaker.h"
 #include "tests/toolkit/shared/toolkit_fixture.h"
 #include "toolkit/core/draw.h"
@@ -365,6 +367,49 @@ TEST_P(ExpandedMemoryAreasTest, ExpandedMemoryTooShortFailsSilently) {
     EXPECT_EQ(status, 0) << "a smaller area still fits";
     RestoreAll();
     FreeEMSPages(hog);
+}
+
+// The emulated driver, except that mapping fails once `maps_left` maps have
+// been made.
+int maps_left = -1;
+void DriverFailingMaps(dospc::Regs* regs) {
+    if (dospc::HighByte(regs->ax) == 0x44 && maps_left >= 0 && maps_left-- == 0) {
+        regs->ax = dospc::MakeWord(0x80, dospc::LowByte(regs->ax));
+        return;
+    }
+    dospc::EmsService(regs);
+}
+
+TEST_P(ExpandedMemoryAreasTest, ASaveWhosePageMappingFailsGivesItsHandleBack) {
+    const uint16_t handles = OpenHandles();
+    dospc::InstallService(0x67, dospc::getvect(0x67), DriverFailingMaps);
+    maps_left = 5;  // the second group of the whole screen fails
+    Rect whole;
+    GetScreenRect(&whole);
+    int16_t status = 0;
+    SaveArea(&whole, &status);
+    maps_left = -1;
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(SaveDepth, 1);
+    EXPECT_EQ(SavedAreas[1].free, 1);
+    EXPECT_EQ(OpenHandles(), handles) << "no handle is left without a slot";
+    EXPECT_EQ(MouseShowCount, 0);
+}
+
+TEST_P(AreasTest, RedrawAreaOfASlotHoldingNothingDrawsNothing) {
+    const Rect r{10, 10, 100, 100};
+    SaveArea(&r, &SaveStatus);
+    Paint(r, 3);
+    const Screen before = Snapshot();
+    for (int16_t index : {int16_t{0}, int16_t{-4}, int16_t{2}, int16_t{61}, int16_t{600}}) {
+        int16_t status = 5;
+        RedrawArea(index, &status);
+        EXPECT_EQ(status, 0) << index;
+        EXPECT_EQ(SaveStatus, -2) << index;
+        EXPECT_TRUE(SameScreen(before, Snapshot())) << index;
+    }
+    EXPECT_EQ(SaveDepth, 2);
+    RestoreAll();
 }
 
 TEST(CeilDiv, RoundsUpOnlyAPositiveRemainder) {
