@@ -88,8 +88,11 @@ int16_t HideMouse() {
 }
 
 void ReadMouse(int16_t* x, int16_t* y, int16_t* count, int16_t* buttons) {
-    if (present == 0) return;
+    // Asked even without a mouse, as ShowMouse and HideMouse are, so that a
+    // loop that only reads the mouse still gives the machine its input poll;
+    // the answer is not used.
     const dospc::Regs out = Call(0x03);
+    if (present == 0) return;
     *buttons = Signed(out.bx);
     *x = Signed(out.cx);
     *y = Signed(out.dx);
