@@ -12,19 +12,24 @@ namespace dospc {
 // ---- Files -----------------------------------------------------------------
 
 // Like std::fopen, but the last path component is matched case-insensitively
-// when no file has the exact name ("v01.tis" opens V01.TIS). Mode "wbx"
-// creates exclusively.
+// when no file has the exact name ("v01.tis" opens V01.TIS), only regular
+// files (or links to them) are ever opened, and opening never blocks. Mode
+// "wbx" creates exclusively.
 std::FILE* fopen(const char* name, const char* mode);
+
+// Forgets the cached directory listings and ends every open directory
+// search; every power-on does this.
+void ResetFileServices();
 
 // ---- Directory search ------------------------------------------------------
 
 inline constexpr int FA_NORMAL = 0x00;
 
 struct ffblk {
-    char ff_name[256];   // as stored on disk, zero-terminated
+    char ff_name[256];  // as stored on disk, zero-terminated
     uint8_t ff_attrib;
-    uint16_t ff_ftime;   // DOS-packed: hours << 11 | minutes << 5 | seconds / 2
-    uint16_t ff_fdate;   // DOS-packed: (year - 1980) << 9 | month << 5 | day
+    uint16_t ff_ftime;  // DOS-packed: hours << 11 | minutes << 5 | seconds / 2
+    uint16_t ff_fdate;  // DOS-packed: (year - 1980) << 9 | month << 5 | day
     uint32_t ff_fsize;
     // Search state, private to findfirst/findnext.
     uint32_t ff_search;
