@@ -118,15 +118,14 @@ void OnGraphicsClose() {
     if (!path.empty()) {
         const char* reason = nullptr;
         if (!SaveScreenshot(path.c_str(), &reason)) {
-            const std::string message =
-                "DOSPC_SCREENSHOT: " +
-                (reason != nullptr ? std::string(reason) : path + ": cannot be written");
-            if (state.exiting) {
-                std::fprintf(stderr, "%s\n", message.c_str());
-                state.status_override = kBadSetupStatus;
-            } else {
-                StopRun(message, kBadSetupStatus);
-            }
+            // Reported and remembered, not acted on: the program's own
+            // clean-up (removing an unfinished file) and its messages come
+            // first, and the end of the run turns only a clean status into
+            // a failure.
+            std::fflush(stdout);
+            std::fprintf(stderr, "DOSPC_SCREENSHOT: %s\n",
+                         reason != nullptr ? reason : (path + ": cannot be written").c_str());
+            state.status_override = kBadSetupStatus;
         }
     }
     if (state.window_open) {
@@ -319,7 +318,8 @@ void MachineExit(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_interceptor != nullptr) {
-        exit_interceptor(status);
+        exit_interceptor(status == 0 && state.status_override >= 0 ? state.status_override
+                                                                   : status);
         std::abort();  // an interceptor must not return
     }
     if (!state.exiting) {
