@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "converter/pcx.h"
 #include "dospc/dos/dos.h"
@@ -173,8 +174,8 @@ int RunSlabrix(int argc, const char* const* argv) {
     std::printf("\n\nCombining tiles into file %s...\n", OutputName);
     std::fflush(stdout);
 
-    // Created exclusively: a file that appeared since the name was chosen is never overwritten.
     RemoveUnfinishedOnEndingSignals();
+    // Created exclusively: a file that appeared since the name was chosen is never overwritten.
     Output = CreateOutput();
     if (Output == nullptr) {
         Stop("*** Problem opening output file -- operation aborted ***\n\n");
