@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "converter/slabrix.h"
+#include "dospc/dos/dos.h"
 #include "dospc/machine/machine.h"
 
 int main(int argc, char** argv) {
@@ -8,5 +9,7 @@ int main(int argc, char** argv) {
     // cleans up after, not kill it with a partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
     dospc::PowerOn("slabrix");
-    return slabrix::RunSlabrix(argc, argv);
+    // Through the machine's end, which turns a clean status into a failure
+    // when the screenshot asked for could not be written.
+    dospc::exit(slabrix::RunSlabrix(argc, argv));
 }

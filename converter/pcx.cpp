@@ -11,9 +11,12 @@ namespace slabrix {
 
 PcxHeaderRecord PcxHeader{};
 TilePaletteTable TilePalette{};
+PcxCheck PcxChecked{};
 
 namespace {
 
+constexpr int kBitsPerPixelOffset = 3;
+constexpr int kWindowOffset = 4;  // left, top, right, bottom
 constexpr int kPaletteOffset = 16;
 constexpr int kPlanesOffset = 65;
 constexpr int kBytesPerLineOffset = 66;
@@ -28,6 +31,40 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+uint16_t HeaderWord(int offset) {
+    return static_cast<uint16_t>(PcxHeader.bytes[offset] | PcxHeader.bytes[offset + 1] << 8);
+}
+
+// The header's layout, as the user would name it.
+struct PcxLayout {
+    int bits_per_pixel;
+    int planes;
+    int bytes_per_line;
+    int width;
+    int height;
+    bool operator==(const PcxLayout&) const = default;
+};
+
+constexpr PcxLayout kReadableLayout{1, 4, kPlaneBytes, kPictureWidth, kPictureHeight};
+
+PcxLayout HeaderLayout() {
+    return {PcxHeader.bytes[kBitsPerPixelOffset], PcxHeader.bytes[kPlanesOffset],
+            HeaderWord(kBytesPerLineOffset),
+            HeaderWord(kWindowOffset + 4) - HeaderWord(kWindowOffset) + 1,
+            HeaderWord(kWindowOffset + 6) - HeaderWord(kWindowOffset + 2) + 1};
+}
+
+std::string Counted(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Describe(const PcxLayout& layout) {
+    return Counted(layout.bits_per_pixel, "bit", "bits") + " per pixel, " +
+           Counted(layout.planes, "plane", "planes") + ", " +
+           Counted(layout.bytes_per_line, "byte", "bytes") + " per line, " +
+           std::to_string(layout.width) + " x " + std::to_string(layout.height);
+}
+
 }  // namespace
 
 bool ReadPcxHeader(std::FILE* file) {
@@ -35,10 +72,9 @@ bool ReadPcxHeader(std::FILE* file) {
     return std::fread(PcxHeader.bytes, 1, kPcxHeaderBytes, file) == kPcxHeaderBytes;
 }
 
-void DecodePcxLine(std::FILE* file, uint8_t* buffer) {
+bool DecodePcxLine(std::FILE* file, uint8_t* buffer) {
     const uint8_t planes = PcxHeader.bytes[kPlanesOffset];
-    const uint16_t bytes_per_line = static_cast<uint16_t>(
-        PcxHeader.bytes[kBytesPerLineOffset] | PcxHeader.bytes[kBytesPerLineOffset + 1] << 8);
+    const uint16_t bytes_per_line = HeaderWord(kBytesPerLineOffset);
     // The product wraps at 16 bits, as the line length always has.
     const uint16_t total = static_cast<uint16_t>(planes * bytes_per_line);
     uint16_t count = 0;
@@ -50,11 +86,11 @@ void DecodePcxLine(std::FILE* file, uint8_t* buffer) {
     // One thread reads the picture, so the byte reads need not lock the stream.
     while (count < total) {
         const int b = getc_unlocked(file);
-        if (b == EOF) return;
+        if (b == EOF) return false;
         if ((b & kRunMarker) == kRunMarker) {
             const int n = b & kRunLengthMask;
             const int v = getc_unlocked(file);
-            if (v == EOF) return;
+            if (v == EOF) return false;
             for (int i = 0; i < n; ++i) store(static_cast<uint8_t>(v));
             count = static_cast<uint16_t>(count + n);
         } else {
@@ -62,6 +98,7 @@ void DecodePcxLine(std::FILE* file, uint8_t* buffer) {
             count = static_cast<uint16_t>(count + 1);
         }
     }
+    return true;
 }
 
 void DrawPcxLine(uint8_t* buffer, int y) {
@@ -90,9 +127,14 @@ bool ReadPcxPicture(const char* name) {
     std::unique_ptr<std::FILE, FileCloser> file(dospc::fopen(name, "rb"));
     if (!file) return false;
 
+    PcxChecked = PcxCheck{};
     if (!ReadPcxHeader(file.get())) {
         std::printf("\n\n***** Invalid PCX file!!!\n\n");
         std::fflush(stdout);
+        PcxChecked.fault = PcxFault::kShortHeader;
+        PcxChecked.header_bytes = static_cast<int>(std::ftell(file.get()));
+    } else if (HeaderLayout() != kReadableLayout) {
+        PcxChecked.fault = PcxFault::kOtherLayout;
     }
 
     for (int i = 0; i < 16; ++i) {
@@ -109,10 +151,29 @@ bool ReadPcxPicture(const char* name) {
     // Never cleared between lines: a short file leaves the last line's bytes.
     auto line_buffer = std::make_unique<uint8_t[]>(kLineBufferBytes);
     for (int y = 0; y < kPictureHeight; ++y) {
-        DecodePcxLine(file.get(), line_buffer.get());
+        if (!DecodePcxLine(file.get(), line_buffer.get()) && PcxChecked.fault == PcxFault::kNone) {
+            PcxChecked.fault = PcxFault::kDataEndsEarly;
+            PcxChecked.short_line = y;
+        }
         DrawPcxLine(line_buffer.get(), y);
     }
     return true;
+}
+
+std::string DescribePcxFault(const PcxCheck& check) {
+    switch (check.fault) {
+        case PcxFault::kNone:
+            return "";
+        case PcxFault::kShortHeader:
+            return "the header has only " + std::to_string(check.header_bytes) + " of its " +
+                   std::to_string(kPcxHeaderBytes) + " bytes";
+        case PcxFault::kOtherLayout:
+            return Describe(HeaderLayout()) + " instead of " + Describe(kReadableLayout);
+        case PcxFault::kDataEndsEarly:
+            return "the picture data ends early, in line " + std::to_string(check.short_line + 1) +
+                   " of " + std::to_string(kPictureHeight);
+    }
+    return "";
 }
 
 }  // namespace slabrix

@@ -1,10 +1,15 @@
 #include "converter/slabrix.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "converter/pcx.h"
 #include "dospc/dos/dos.h"
@@ -16,6 +21,8 @@ namespace slabrix {
 namespace {
 
 constexpr int kErrorStatus = 8;
+constexpr int kUnreadablePictureStatus = 1;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kTileBufferBytes = 1600;
 constexpr int kLabelColour = 13;
 constexpr int kBlankColour = 15;
@@ -25,6 +32,8 @@ char OutputName[16];
 std::FILE* Output = nullptr;
 uint8_t* TileBuffer = nullptr;
 uint16_t StashedTiles = 0;
+// Set while the output file exists but is not complete.
+volatile std::sig_atomic_t OutputUnfinished = 0;
 
 [[noreturn]] void Stop(const char* message) {
     std::fputs(message, stdout);
@@ -39,7 +48,46 @@ uint16_t StashedTiles = 0;
         Output = nullptr;
     }
     std::remove(OutputName);
+    OutputUnfinished = 0;
     Stop(message);
+}
+
+// A run ended by Ctrl-C, kill or a closed terminal takes its unfinished tile
+// set with it, so the next run does not take a broken V01.TIS as a set and
+// move on to V02.TIS. The handler is reset on entry; the signal, raised
+// again, then ends the program as it would have.
+extern "C" void RemoveUnfinishedAndEnd(int signal_number) {
+    if (OutputUnfinished != 0) unlink(OutputName);
+    raise(signal_number);
+}
+
+void RemoveUnfinishedOnEndingSignals() {
+    for (const int signal_number : kEndingSignals) {
+        struct sigaction previous {};
+        sigaction(signal_number, nullptr, &previous);
+        // A signal the caller ignores (a background job's Ctrl-C) stays ignored.
+        if (previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = &RemoveUnfinishedAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+// Creates the output file exclusively. The ending signals wait while it is
+// created, so that none comes between the creation and OutputUnfinished.
+std::FILE* CreateOutput() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    std::FILE* output = dospc::fopen(OutputName, "wbx");
+    if (output != nullptr) OutputUnfinished = 1;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return output;
 }
 
 bool FileExists(const char* name) {
@@ -101,7 +149,7 @@ int RunSlabrix(int argc, const char* const* argv) {
     }
     const char* argument = argv[1];
     if (std::strlen(argument) + std::strlen(".PCX") >= static_cast<size_t>(kPictureNameBytes)) {
-        Stop("\n\nThe picture name is too long: at most 45 characters, .PCX is added.\n\n");
+        Stop("\n\nThe picture name is too long: at most 45 bytes, .PCX is added.\n\n");
     }
 
     int number = 1;
@@ -126,8 +174,9 @@ int RunSlabrix(int argc, const char* const* argv) {
     std::printf("\n\nCombining tiles into file %s...\n", OutputName);
     std::fflush(stdout);
 
+    RemoveUnfinishedOnEndingSignals();
     // Created exclusively: a file that appeared since the name was chosen is never overwritten.
-    Output = dospc::fopen(OutputName, "wbx");
+    Output = CreateOutput();
     if (Output == nullptr) {
         Stop("*** Problem opening output file -- operation aborted ***\n\n");
     }
@@ -166,11 +215,21 @@ int RunSlabrix(int argc, const char* const* argv) {
                       OutputName, std::strerror(write_errno != 0 ? write_errno : EIO));
         Abandon(message);
     }
+    OutputUnfinished = 0;
     dospc::closegraph();
 
     std::printf("\n\n\nPCX picture successfully transformed!\n\n");
+    // The set is complete, but made from a picture this converter cannot
+    // read right: say why, and do not let a script take it for a success.
+    const std::string fault = DescribePcxFault(PcxChecked);
+    if (!fault.empty()) {
+        std::printf(
+            "*** Cannot read this picture (%s): the tiles will not be right. Make it with "
+            "ppmtopcx -planes=4 ***\n\n",
+            fault.c_str());
+    }
     std::fflush(stdout);
-    return 0;
+    return fault.empty() ? 0 : kUnreadablePictureStatus;
 }
 
 }  // namespace slabrix

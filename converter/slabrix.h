@@ -10,7 +10,8 @@ inline constexpr int kPictureNameBytes = 50;  // argument, ".PCX" and the termin
 inline constexpr int kMaxSetNumber = 99;
 
 // Runs the whole conversion; ends the program through dospc::exit on an error
-// stop (status 8). Returns the exit status of a finished run.
+// stop (status 8). Returns the exit status of a finished run: 0, or 1 when
+// the set was written from a picture this converter cannot read right.
 int RunSlabrix(int argc, const char* const* argv);
 
 // Writes the set from the picture on the screen: name, reserved bytes, the

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "dospc/bios/ascii.h"
 #include "dospc/speaker/speaker.h"
 
 namespace dospc {
@@ -131,7 +132,7 @@ KeyStroke TranslateWithCtrl(uint8_t scan, uint8_t character) {
     // The layout's letter decides the control code (Ctrl+Z on a German
     // keyboard is the key that types z); the US letter of the key otherwise.
     if (std::isalpha(character) != 0 && character < 0x80) {
-        return KeyStroke{.character = static_cast<uint8_t>(std::toupper(character) - 'A' + 1),
+        return KeyStroke{.character = static_cast<uint8_t>(AsciiUpper(character) - 'A' + 1),
                          .scan = scan};
     }
     if (IsLetterKey(scan)) {
@@ -220,19 +221,6 @@ constexpr std::array<NamedKey, 26> kNamedKeys{{
     {"F10", scancode::kF10},     {"Escape", scancode::kEsc},
 }};
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Strips one modifier prefix ("Ctrl+", ...) off `name`; never the last
 // character, so "Ctrl++" is Ctrl with the plus key.
 bool TakeModifier(std::string_view* name, uint8_t* mods) {
@@ -247,7 +235,7 @@ bool TakeModifier(std::string_view* name, uint8_t* mods) {
     }};
     for (const Prefix& prefix : kPrefixes) {
         if (name->size() > prefix.text.size() &&
-            EqualsIgnoringCase(name->substr(0, prefix.text.size()), prefix.text)) {
+            EqualIgnoringAsciiCase(name->substr(0, prefix.text.size()), prefix.text)) {
             *mods |= prefix.mod;
             name->remove_prefix(prefix.text.size());
             return true;
@@ -313,7 +301,7 @@ bool KeyStrokeForName(std::string_view name, KeyStroke* key) {
         return true;
     }
     for (const NamedKey& named : kNamedKeys) {
-        if (EqualsIgnoringCase(named.name, name)) {
+        if (EqualIgnoringAsciiCase(named.name, name)) {
             *key = TranslateKey(named.scan, 0, mods);
             return true;
         }

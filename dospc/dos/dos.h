@@ -12,8 +12,9 @@ namespace dospc {
 // ---- Files -----------------------------------------------------------------
 
 // Like std::fopen, but the last path component is matched case-insensitively
-// when no file has the exact name ("v01.tis" opens V01.TIS). Mode "wbx"
-// creates exclusively.
+// when no file has the exact name ("v01.tis" opens V01.TIS), only regular
+// files (or links to them) are ever opened, and opening never blocks. Mode
+// "wbx" creates exclusively.
 std::FILE* fopen(const char* name, const char* mode);
 
 // A 16-bit word, little-endian, read as a signed number; EOF when fewer than
@@ -21,6 +22,9 @@ std::FILE* fopen(const char* name, const char* mode);
 int getw(std::FILE* file);
 // Writes the low 16 bits of `word`; gives back `word`, or EOF on an error.
 int putw(int word, std::FILE* file);
+// Forgets the cached directory listings and ends every open directory
+// search; every power-on does this.
+void ResetFileServices();
 
 // ---- Directory search ------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // Opening files by DOS rules on a case-sensitive host file system, and the
 // name lookup the directory search shares. Single-threaded, as DOS was.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,20 +14,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dospc/bios/ascii.h"
 #include "dospc/dos/dos.h"
 #include "dospc/dos/names.h"
+#include "dospc/machine/machine.h"
 
 namespace dospc {
 
 namespace {
 
-constexpr char ToUpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string FoldCase(std::string_view s) {
     std::string folded(s);
-    std::transform(folded.begin(), folded.end(), folded.begin(), ToUpperAscii);
+    std::transform(folded.begin(), folded.end(), folded.begin(), AsciiUpper<char>);
     return folded;
 }
 
@@ -61,7 +61,7 @@ bool MatchesPlain(std::string_view pattern, std::string_view name) {
         } else if (p < pattern.size() && pattern[p] == '?') {
             ++p;
             n += CharLength(name, n);
-        } else if (p < pattern.size() && ToUpperAscii(pattern[p]) == ToUpperAscii(name[n])) {
+        } else if (p < pattern.size() && AsciiUpper(pattern[p]) == AsciiUpper(name[n])) {
             ++p;
             ++n;
         } else if (star_p != kNoStar) {
@@ -105,11 +105,6 @@ int64_t Nanoseconds(const timespec& t) {
 constexpr int64_t SettleNanoseconds(const timespec& modified) {
     return modified.tv_nsec == 0 ? 2'000'000'000 : 100'000'000;
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 std::optional<Listing> ReadListing(const std::string& dir) {
     timespec now{};
@@ -161,13 +156,15 @@ bool Qualifies(const std::string& path, std::string_view base, Want want, struct
     struct stat local {};
     struct stat* target = info ? info : &local;
     if (want == Want::kAnything) return lstat(path.c_str(), target) == 0;
-    if (base.empty() || base.front() == '.') return false;
+    if (base.empty() || (want == Want::kOrdinaryFile && base.front() == '.')) return false;
     return stat(path.c_str(), target) == 0 && S_ISREG(target->st_mode);
 }
 
 struct HostMode {
-    std::string mode;
+    bool reading = false;  // the file must exist
     bool exclusive = false;
+    int flags = 0;           // for open
+    std::string stdio_mode;  // for fdopen
 };
 
 // DOS modes: r, w or a, then any of '+', 'b', 't' and, for writing, 'x'.
@@ -191,11 +188,52 @@ std::optional<HostMode> ParseMode(std::string_view mode) {
         }
     }
     if (exclusive && mode[0] == 'r') return std::nullopt;
-    HostMode host{std::string(1, mode[0]), exclusive};
-    if (update) host.mode += '+';
-    if (exclusive) host.mode += 'x';
+    HostMode host;
+    host.reading = mode[0] == 'r';
+    host.exclusive = exclusive;
+    host.stdio_mode = std::string(1, mode[0]) + (update ? "+" : "");
+    switch (mode[0]) {
+        case 'r':
+            host.flags = update ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            host.flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        default:
+            host.flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+    }
+    if (exclusive) host.flags |= O_EXCL;
     return host;
 }
+
+// Opens without blocking, so that whatever has taken the name since it was
+// checked (a FIFO, a device) cannot hold the program, and keeps the file only
+// when it is a regular one.
+std::FILE* OpenRegularFile(const std::string& path, const HostMode& host) {
+    const int fd = open(path.c_str(), host.flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = host.reading ? ENOENT : EACCES;
+        return nullptr;
+    }
+    const int status_flags = fcntl(fd, F_GETFL);
+    std::FILE* file = status_flags == -1 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) == -1
+                          ? nullptr
+                          : fdopen(fd, host.stdio_mode.c_str());
+    if (file == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+// Registered when the file services are linked in: a power-on forgets every
+// listing and search, as a fresh DOS would.
+[[maybe_unused]] const bool kResetAtPowerOn = (AddPowerOnReset(&ResetFileServices), true);
 
 }  // namespace
 
@@ -203,12 +241,6 @@ SplitName SplitPath(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) return {{}, path};
     return {path.substr(0, slash + 1), path.substr(slash + 1)};
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ToUpperAscii(x) == ToUpperAscii(y);
-           });
 }
 
 bool HasWildcard(std::string_view pattern) {
@@ -237,11 +269,23 @@ std::optional<std::string> ResolveName(std::string_view path, Want want, struct 
     return std::nullopt;
 }
 
-// Reading or updating opens the file DOS would find under the name. Writing
-// too: DOS keeps one name per file, so "v01.tis" written over an existing
-// V01.TIS replaces that file rather than creating a second one; with 'x' in
-// the mode any such file makes the open fail with EEXIST. A new file gets
-// the name as given. The caller closes the result with std::fclose.
+void ResetNameCache() {
+    listings.clear();
+}
+
+void ResetFileServices() {
+    ResetNameCache();
+    ResetSearches();
+}
+
+// Reading or updating opens the regular file DOS would find under the name:
+// the exact name when it is one (or a link to one), else the same name in
+// another case; a directory, FIFO, socket or device is never opened. Writing
+// opens the existing file under the name too: DOS keeps one name per file,
+// so "v01.tis" written over an existing V01.TIS replaces that file rather
+// than creating a second one; with 'x' in the mode any such entry makes the
+// open fail with EEXIST. A new file gets the name as given. The caller
+// closes the result with std::fclose.
 std::FILE* fopen(const char* name, const char* mode) {
     if (name == nullptr || mode == nullptr) {
         errno = EINVAL;
@@ -253,15 +297,29 @@ std::FILE* fopen(const char* name, const char* mode) {
         return nullptr;
     }
     const std::string_view path = name;
+    const std::string dir(SplitPath(path).dir);
     std::string opened(path);
-    if (const std::optional<std::string> stored = ResolveName(path, Want::kAnything)) {
+    if (host->reading) {
+        const std::optional<std::string> stored = ResolveName(path, Want::kFileToRead);
+        if (!stored) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        opened = dir + *stored;
+    } else if (const std::optional<std::string> stored = ResolveName(path, Want::kAnything)) {
         if (host->exclusive) {
             errno = EEXIST;
             return nullptr;
         }
-        opened = std::string(SplitPath(path).dir) + *stored;
+        opened = dir + *stored;
+        // A link that leads nowhere is written through, as the host does.
+        struct stat info {};
+        if (stat(opened.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            errno = EACCES;
+            return nullptr;
+        }
     }
-    return std::fopen(opened.c_str(), host->mode.c_str());
+    return OpenRegularFile(opened, *host);
 }
 
 }  // namespace dospc

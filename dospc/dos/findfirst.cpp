@@ -50,11 +50,6 @@ struct Search {
 std::map<uint32_t, Search> searches;  // by handle, so the oldest comes first
 uint32_t last_handle = 0;
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
 struct DosStamp {
     uint16_t date;
     uint16_t time;
@@ -140,6 +135,11 @@ std::vector<Found> Gather(std::string_view dir, std::string_view spec) {
 }
 
 }  // namespace
+
+void ResetSearches() {
+    searches.clear();
+    last_handle = 0;
+}
 
 // Attribute bits are accepted but only ordinary files are ever listed, which
 // is all attribute 0 asks for.

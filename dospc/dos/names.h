@@ -3,8 +3,10 @@
 // Private to dospc/dos (and its tests).
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +21,10 @@ struct SplitName {
 };
 SplitName SplitPath(std::string_view path);
 
-// ASCII letters only: bytes from 0x80 on are compared as they are.
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 bool HasWildcard(std::string_view pattern);
 
@@ -33,7 +37,8 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 // What a lookup wants of the entry it finds.
 enum class Want {
     kAnything,      // any existing entry, symbolic links not followed
-    kOrdinaryFile,  // a regular file, through symbolic links; no hidden name
+    kFileToRead,    // a regular file, through symbolic links
+    kOrdinaryFile,  // the same, and no hidden name: what a search lists
 };
 
 // The stored name (without the directory) of the entry `path` refers to: the
@@ -45,5 +50,10 @@ enum class Want {
 // kAnything).
 std::optional<std::string> ResolveName(std::string_view path, Want want,
                                        struct stat* info = nullptr);
+
+// Forgets the cached directory listings.
+void ResetNameCache();
+// Ends every open directory search.
+void ResetSearches();
 
 }  // namespace dospc

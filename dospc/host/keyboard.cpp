@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "dospc/bios/ascii.h"
 #include "dospc/bios/cp437.h"
 #include "dospc/bios/keys.h"
 
@@ -213,10 +214,6 @@ bool KeypadTypes(SDL_Scancode key, uint16_t mod) {
     return digit_or_point && (mod & KMOD_NUM) != 0;
 }
 
-char32_t FoldAsciiCase(char32_t c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
-
 }  // namespace
 
 uint8_t PcScanCode(SDL_Scancode key) {
@@ -317,7 +314,7 @@ void KeyTranslator::Text(std::string_view utf8, std::vector<PcKey>* out) {
         waiting_.reset();
         next = 1;
         const char32_t typed = code_points.front();
-        if (waiting.right_alt_only && FoldAsciiCase(typed) == FoldAsciiCase(waiting.base)) {
+        if (waiting.right_alt_only && AsciiUpper(typed) == AsciiUpper(waiting.base)) {
             // Right Alt on a layout without AltGr: an Alt combination.
             out->push_back(waiting.key);
             return;

@@ -1,6 +1,7 @@
 #include "dospc/machine/machine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -62,6 +63,10 @@ MachineState state;
 // Set by the program or a test, so kept across power-on.
 ExitInterceptor exit_interceptor = nullptr;
 CloseHandler close_handler = nullptr;
+// Filled as services register, possibly before main; constant-initialised,
+// so the order of that start-up does not matter.
+std::array<PowerOnReset, 8> power_on_resets{};
+std::size_t power_on_reset_count = 0;
 
 int DriverOfAdapter(Adapter adapter) {
     switch (adapter) {
@@ -113,15 +118,14 @@ void OnGraphicsClose() {
     if (!path.empty()) {
         const char* reason = nullptr;
         if (!SaveScreenshot(path.c_str(), &reason)) {
-            const std::string message =
-                "DOSPC_SCREENSHOT: " +
-                (reason != nullptr ? std::string(reason) : path + ": cannot be written");
-            if (state.exiting) {
-                std::fprintf(stderr, "%s\n", message.c_str());
-                state.status_override = kBadSetupStatus;
-            } else {
-                StopRun(message, kBadSetupStatus);
-            }
+            // Reported and remembered, not acted on: the program's own
+            // clean-up (removing an unfinished file) and its messages come
+            // first, and the end of the run turns only a clean status into
+            // a failure.
+            std::fflush(stdout);
+            std::fprintf(stderr, "DOSPC_SCREENSHOT: %s\n",
+                         reason != nullptr ? reason : (path + ": cannot be written").c_str());
+            state.status_override = kBadSetupStatus;
         }
     }
     if (state.window_open) {
@@ -244,6 +248,9 @@ void PowerOnWith(const MachineConfig& config, const char* program_name) {
     SetMousePollHook(&MachinePoll);
     EmsDriverInstall(EmsOptions{.kilobytes = config.ems_kb});
     ScriptStart(std::move(script));
+    for (std::size_t i = 0; i < power_on_reset_count; ++i) {
+        power_on_resets[i]();
+    }
 }
 
 const MachineConfig& CurrentConfig() {
@@ -311,7 +318,8 @@ void MachineExit(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (exit_interceptor != nullptr) {
-        exit_interceptor(status);
+        exit_interceptor(status == 0 && state.status_override >= 0 ? state.status_override
+                                                                   : status);
         std::abort();  // an interceptor must not return
     }
     if (!state.exiting) {
@@ -333,6 +341,17 @@ void MachineExit(int status) {
 
 void SetExitInterceptor(ExitInterceptor interceptor) {
     exit_interceptor = interceptor;
+}
+
+void AddPowerOnReset(PowerOnReset reset) {
+    for (std::size_t i = 0; i < power_on_reset_count; ++i) {
+        if (power_on_resets[i] == reset) {
+            return;
+        }
+    }
+    if (power_on_reset_count < power_on_resets.size()) {
+        power_on_resets[power_on_reset_count++] = reset;
+    }
 }
 
 void SetCloseHandler(CloseHandler handler) {

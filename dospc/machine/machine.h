@@ -55,6 +55,11 @@ inline constexpr int kBadSetupStatus = 2;
 using ExitInterceptor = void (*)(int status);
 void SetExitInterceptor(ExitInterceptor interceptor);
 
+// Services above the machine that keep state of their own (the DOS file
+// services) register a reset once; every power-on runs it.
+using PowerOnReset = void (*)();
+void AddPowerOnReset(PowerOnReset reset);
+
 // What the program wants run when the user closes the window, before the
 // program ends with status 0.
 using CloseHandler = void (*)();

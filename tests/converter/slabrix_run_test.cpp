@@ -1,15 +1,23 @@
 // Runs the slabrix program as a whole process, headless, in scratch folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <utility>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_helpers.h"
@@ -33,6 +41,11 @@ std::string Combining(const std::string& name) {
     return "\n\nCombining tiles into file " + name + "...\n";
 }
 
+std::string CannotRead(const std::string& reason) {
+    return "*** Cannot read this picture (" + reason +
+           "): the tiles will not be right. Make it with ppmtopcx -planes=4 ***\n\n";
+}
+
 RunResult Convert(const ScratchDir& dir, const std::string& arguments, const std::string& input,
                   const std::string& environment = "DOSPC_HEADLESS=1") {
     return RunIn(dir.path(), "env " + environment + " " + SLABRIX_PATH + " " + arguments, input);
@@ -44,16 +57,30 @@ struct Rgb8 {
 
 // Sixteen colours whose 6-bit levels all differ, so a swapped index shows.
 constexpr std::array<Rgb8, 16> kColours = {{
-    {0, 0, 0},       {3, 4, 252},     {255, 128, 64},  {16, 200, 40},
-    {252, 255, 3},   {100, 20, 180},  {40, 60, 80},    {200, 200, 200},
-    {128, 0, 128},   {0, 160, 240},   {64, 255, 128},  {220, 100, 20},
-    {12, 24, 48},    {244, 104, 236}, {180, 140, 96},  {255, 255, 255},
+    {0, 0, 0},
+    {3, 4, 252},
+    {255, 128, 64},
+    {16, 200, 40},
+    {252, 255, 3},
+    {100, 20, 180},
+    {40, 60, 80},
+    {200, 200, 200},
+    {128, 0, 128},
+    {0, 160, 240},
+    {64, 255, 128},
+    {220, 100, 20},
+    {12, 24, 48},
+    {244, 104, 236},
+    {180, 140, 96},
+    {255, 255, 255},
 }};
 
 using Picture = std::vector<uint8_t>;  // 640 x 480 colour indices into kColours
 
-// Writes the picture through netpbm's encoder, an implementation independent of ours.
-void WritePcxWithNetpbm(const Picture& picture, const std::string& pcx_path) {
+// Writes the picture through netpbm's encoder, an implementation independent
+// of ours; without options in the layout the converter reads.
+void WritePcxWithNetpbm(const Picture& picture, const std::string& pcx_path,
+                        const std::string& options = "") {
     std::vector<uint8_t> ppm;
     const std::string header = "P6\n640 480\n255\n";
     ppm.insert(ppm.end(), header.begin(), header.end());
@@ -64,12 +91,13 @@ void WritePcxWithNetpbm(const Picture& picture, const std::string& pcx_path) {
     }
     const std::string ppm_path = pcx_path + ".ppm";
     WriteBytes(ppm_path, ppm);
-    const std::string command = std::string(PPMTOPCX_PATH) + " " + Quote(ppm_path) + " >" +
-                                Quote(pcx_path) + " 2>/dev/null";
+    const std::string command = std::string(PPMTOPCX_PATH) + " " + options + " " + Quote(ppm_path) +
+                                " >" + Quote(pcx_path) + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::remove(ppm_path.c_str());
     const std::vector<uint8_t> pcx = ReadBytes(pcx_path);
     ASSERT_GE(pcx.size(), 128u);
+    if (!options.empty()) return;
     ASSERT_EQ(pcx[65], 4) << "netpbm wrote another plane count";
     ASSERT_EQ(pcx[66] | pcx[67] << 8, 80) << "netpbm wrote another line length";
 }
@@ -104,7 +132,8 @@ std::vector<Level3> ParsePalette(const std::vector<uint8_t>& file) {
         const size_t end = text.find('\n', at);
         if (end == std::string::npos) break;
         Level3 l{};
-        if (std::sscanf(text.substr(at, end - at).c_str(), "%d %d %d", &l.r, &l.g, &l.b) != 3) break;
+        if (std::sscanf(text.substr(at, end - at).c_str(), "%d %d %d", &l.r, &l.g, &l.b) != 3)
+            break;
         levels.push_back(l);
         at = end + 1;
     }
@@ -283,6 +312,12 @@ TEST(SlabrixRun, PictureNameAlwaysGetsPcxAppended) {
     }
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(SlabrixRun, ErrorStopsPrintTheirTextAndEndWithStatus8) {
     const std::string name45(45, 'p');
     struct Case {
@@ -294,7 +329,10 @@ TEST(SlabrixRun, ErrorStopsPrintTheirTextAndEndWithStatus8) {
     const Case cases[] = {
         {"no argument", "", kUsage, ""},
         {"two arguments", "A B", kUsage, ""},
-        {"argument too long for the picture name", name45 + "q", "", "too long"},
+        {"argument too long for the picture name", name45 + "q", "",
+         "The picture name is too long: at most 45 bytes, .PCX is added."},
+        // The limit is the buffer's: 23 two-byte characters take 46 bytes.
+        {"23 characters of 2 bytes each", Repeated("\xC3\xA9", 23), "", "at most 45 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,12 +350,14 @@ TEST(SlabrixRun, ErrorStopsPrintTheirTextAndEndWithStatus8) {
 }
 
 TEST(SlabrixRun, LongestPictureNameThatFitsIsAccepted) {
-    ScratchDir dir;
-    const std::string name45(45, 'p');
-    WritePcxWithNetpbm(PatternedPicture(), dir.File(name45 + ".PCX"));
-    const RunResult run = Convert(dir, name45, "n\n");
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(Exists(dir.File("V01.TIS")));
+    for (const std::string& name45 : {std::string(45, 'p'), Repeated("\xC3\xA9", 22) + "p"}) {
+        SCOPED_TRACE(name45);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File(name45 + ".PCX"));
+        const RunResult run = Convert(dir, name45, "n\n");
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(Exists(dir.File("V01.TIS")));
+    }
 }
 
 TEST(SlabrixRun, AllNinetyNineNamesInUse) {
@@ -336,26 +376,45 @@ TEST(SlabrixRun, AllNinetyNineNamesInUse) {
     EXPECT_EQ(ReadBytes(dir.File("V01.TIS")), std::vector<uint8_t>{'x'});
 }
 
+// A folder or a link that leads nowhere is not an ordinary file, so the name
+// looks free, but the set is never created through it. Only an exclusive
+// create refuses the link: an ordinary one writes through it and creates the
+// link's target.
 TEST(SlabrixRun, OutputThatCannotBeCreatedIsNeverOverwritten) {
-    ScratchDir dir;
-    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
-    // A folder is not an ordinary file, so the name looks free, but it cannot be created.
-    std::filesystem::create_directory(dir.File("V01.TIS"));
-    const RunResult run = Convert(dir, "PIC", "n\n");
-    EXPECT_EQ(run.status, 8);
-    EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
-                           "*** Problem opening output file -- operation aborted ***\n\n");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.File("V01.TIS")));
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool (*still_there)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+         [](const std::string& path) { return std::filesystem::is_directory(path); }},
+        {"dangling link",
+         [](const std::string& path) { std::filesystem::create_symlink("elsewhere.bin", path); },
+         [](const std::string& path) { return std::filesystem::is_symlink(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        c.make(dir.File("V01.TIS"));
+        const RunResult run = Convert(dir, "PIC", "n\n");
+        EXPECT_EQ(run.status, 8);
+        EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
+                               "*** Problem opening output file -- operation aborted ***\n\n");
+        EXPECT_TRUE(c.still_there(dir.File("V01.TIS")));
+        EXPECT_FALSE(Exists(dir.File("elsewhere.bin"))) << "written through the link";
+    }
 }
 
 TEST(SlabrixRun, WriteErrorIsReportedAndThePartialFileRemoved) {
     ScratchDir dir;
     WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
     // 40 KiB is less than a tile set needs.
-    const RunResult run = RunIn(dir.path(),
-                                "trap '' XFSZ; ulimit -f 40; env DOSPC_HEADLESS=1 " +
-                                    std::string(SLABRIX_PATH) + " PIC",
-                                "n\n");
+    const RunResult run = RunIn(
+        dir.path(),
+        "trap '' XFSZ; ulimit -f 40; env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC",
+        "n\n");
     EXPECT_EQ(run.status, 8) << run.out << run.err;
     EXPECT_NE(run.out.find("Problem writing output file V01.TIS"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("successfully"), std::string::npos);
@@ -368,28 +427,220 @@ TEST(SlabrixRun, ShortHeaderIsReportedAndAFullFileStillWritten) {
         std::vector<uint8_t> picture;
         std::string first_palette_line;
         size_t file_size;
+        std::string reason;
     };
     std::vector<uint8_t> hundred(100, 0);
     hundred[16] = 255;
     hundred[17] = 4;
     hundred[18] = 3;
     const Case cases[] = {
-        {"empty file", {}, "0 0 0\n", tileset::kMinFileBytes},
-        {"100-byte header", hundred, "63 1 0\n", tileset::kMinFileBytes + 1},
+        {"empty file",
+         {},
+         "0 0 0\n",
+         tileset::kMinFileBytes,
+         "the header has only 0 of its 128 bytes"},
+        {"100-byte header", hundred, "63 1 0\n", tileset::kMinFileBytes + 1,
+         "the header has only 100 of its 128 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         WriteBytes(dir.File("PIC.PCX"), c.picture);
         const RunResult run = Convert(dir, "PIC", "n\n");
-        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") + "\n\n***** Invalid PCX file!!!\n\n" +
-                               kSuccess);
+                               kSuccess + CannotRead(c.reason));
         const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
         ASSERT_EQ(file.size(), c.file_size);
         const std::string palette(file.begin() + tileset::kPaletteOffset, file.end());
         EXPECT_EQ(palette.substr(0, c.first_palette_line.size()), c.first_palette_line);
         EXPECT_EQ(palette.substr(palette.size() - 6), "0 0 0\n") << "colour 15 is the last line";
+    }
+}
+
+// Pictures from other programs, or cut short: the set is written as always,
+// and one line says why its tiles are not right; the status tells a script.
+TEST(SlabrixRun, PicturesItCannotReadAreWrittenButEndWithStatus1) {
+    const std::string readable = "1 bit per pixel, 4 planes, 80 bytes per line, 640 x 480";
+    struct Case {
+        const char* name;
+        std::string netpbm_options;  // empty: the picture is built by hand
+        std::vector<uint8_t> by_hand;
+        std::string reason;
+    };
+    // A readable header and 17 full lines of literal bytes, then 100 bytes of line 18.
+    std::vector<uint8_t> cut(128, 0);
+    cut[9] = 639 >> 8;
+    cut[8] = 639 & 0xFF;
+    cut[11] = 479 >> 8;
+    cut[10] = 479 & 0xFF;
+    cut[3] = 1;
+    cut[65] = 4;
+    cut[66] = 80;
+    cut.insert(cut.end(), 17 * 320 + 100, 0x2A);
+    const Case cases[] = {
+        {"8 bits in one plane, as image libraries write",
+         "-8bit",
+         {},
+         "8 bits per pixel, 1 plane, 640 bytes per line, 640 x 480 instead of " + readable},
+        {"4 bits packed in one plane",
+         "-packed",
+         {},
+         "4 bits per pixel, 1 plane, 320 bytes per line, 640 x 480 instead of " + readable},
+        {"data ends in line 18", "", cut, "the picture data ends early, in line 18 of 480"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        if (c.by_hand.empty()) {
+            WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"), c.netpbm_options);
+        } else {
+            WriteBytes(dir.File("PIC.PCX"), c.by_hand);
+        }
+        const RunResult run = Convert(dir, "PIC", "Kept\n");
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") + kSuccess + CannotRead(c.reason));
+        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
+        EXPECT_GE(file.size(), size_t{tileset::kMinFileBytes}) << "the whole set is written";
+        EXPECT_EQ(ParsePalette(file).size(), 16u);
+    }
+}
+
+// The screenshot a run was asked for is taken as graphics mode closes, also
+// on the way to an error stop. When it cannot be written, that is said on
+// standard error, and the run still cleans up and ends as it would have.
+TEST(SlabrixRun, FailingScreenshotNeverHidesTheRunsOwnEnd) {
+    const std::string screenshot_failed =
+        "DOSPC_SCREENSHOT: /nonexistent/dir/s.png: No such file or directory\n";
+    const std::string slabrix = "env DOSPC_HEADLESS=1 DOSPC_SCREENSHOT=/nonexistent/dir/s.png " +
+                                std::string(SLABRIX_PATH) + " PIC";
+    struct Case {
+        const char* name;
+        bool picture;
+        std::string command;
+        int status;
+        std::string out_contains;
+        bool set_kept;
+    };
+    const Case cases[] = {
+        {"missing picture", false, slabrix, 8, "Cannot open picture file PIC.PCX", false},
+        {"write error", true, "trap '' XFSZ; ulimit -f 40; " + slabrix, 8,
+         "Problem writing output file V01.TIS", false},
+        // A clean end is the one status the failure may change.
+        {"converted", true, slabrix, 2, kSuccess, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        if (c.picture) WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        const RunResult run = RunIn(dir.path(), c.command, "n\n");
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.out_contains), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, screenshot_failed);
+        if (c.set_kept) {
+            EXPECT_GE(ReadBytes(dir.File("V01.TIS")).size(), size_t{tileset::kMinFileBytes});
+        } else {
+            EXPECT_FALSE(Exists(dir.File("V01.TIS"))) << "the unfinished set is removed";
+        }
+    }
+}
+
+// Only an ordinary file (or a link to one) is taken as the picture. A FIFO
+// would hang the run for ever, and a directory would count as opened.
+TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
+    struct Case {
+        const char* name;
+        void (*make)(const ScratchDir& dir);
+        bool converts;  // else "Cannot open picture file"
+    };
+    const Case cases[] = {
+        {"FIFO", [](const ScratchDir& dir) { mkfifo(dir.File("PIC.PCX").c_str(), 0600); }, false},
+        {"directory",
+         [](const ScratchDir& dir) { std::filesystem::create_directory(dir.File("PIC.PCX")); },
+         false},
+        {"directory beside the picture in lower case",
+         [](const ScratchDir& dir) {
+             std::filesystem::create_directory(dir.File("PIC.PCX"));
+             WritePcxWithNetpbm(PatternedPicture(), dir.File("pic.pcx"));
+         },
+         true},
+        {"FIFO beside the picture in lower case",
+         [](const ScratchDir& dir) {
+             mkfifo(dir.File("PIC.PCX").c_str(), 0600);
+             WritePcxWithNetpbm(PatternedPicture(), dir.File("pic.pcx"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        c.make(dir);
+        // A hang shows as status 124 from timeout, not as a test that never ends.
+        const RunResult run =
+            RunIn(dir.path(),
+                  "timeout 20 env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC", "n\n");
+        if (c.converts) {
+            ASSERT_EQ(run.status, 0) << run.out << run.err;
+            ExpectTileSetOf(ReadBytes(dir.File("V01.TIS")), PatternedPicture(),
+                            ReadBytes(dir.File("pic.pcx")));
+        } else {
+            EXPECT_EQ(run.status, 8) << run.out << run.err;
+            EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
+                                   "*** Cannot open picture file PIC.PCX -- operation aborted "
+                                   "***\n\n");
+            EXPECT_FALSE(Exists(dir.File("V01.TIS")));
+        }
+    }
+}
+
+// Ctrl-C, kill or a closed terminal while the set is being written: the
+// unfinished set goes, and the run ends as that signal ends a program, so
+// the next run takes V01.TIS again.
+TEST(SlabrixRun, EndingSignalRemovesTheUnfinishedSet) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal_number));
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        WriteBytes(dir.File("name.txt"), {'n', '\n'});
+        bool caught = false;
+        // The run is short; should it finish before the signal lands, try again.
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            std::filesystem::remove(dir.File("V01.TIS"));
+            const int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+            posix_spawn_file_actions_addopen(&actions, 0, "name.txt", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            char program[] = SLABRIX_PATH;
+            char argument[] = "PIC";
+            char* argv[] = {program, argument, nullptr};
+            char headless[] = "DOSPC_HEADLESS=1";
+            char* envp[] = {headless, nullptr};
+            pid_t pid = 0;
+            ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, envp), 0);
+            posix_spawn_file_actions_destroy(&actions);
+
+            // Wait for the set to be created, then end the run at once.
+            pollfd ready{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 20'000), 1) << "no file was created";
+            kill(pid, signal_number);
+            close(watch);
+            int wait_status = 0;
+            ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+            if (WIFEXITED(wait_status)) {
+                ASSERT_EQ(WEXITSTATUS(wait_status), 0) << "the run failed by itself";
+                continue;
+            }
+            caught = true;
+            ASSERT_TRUE(WIFSIGNALED(wait_status));
+            EXPECT_EQ(WTERMSIG(wait_status), signal_number);
+            EXPECT_FALSE(Exists(dir.File("V01.TIS"))) << "the unfinished set is left behind";
+        }
+        EXPECT_TRUE(caught) << "every run finished before the signal";
     }
 }
 

@@ -58,10 +58,12 @@ TEST(DosFopen, ReadingFindsTheFileUnderAnyCase) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     WriteFile(dir / "V01.TIS", "tiles");
+    WriteFile(dir / "QUIZ.PCX", "quiz");
     ASSERT_EQ(mkdir((dir / "Sub").c_str(), 0700), 0);
     WriteFile(dir / "Sub/V02.TIS", "more");
     const OpenCase cases[] = {
         {"v01.tis", "tiles"},     {"V01.tis", "tiles"},
+        {"quiz.pcx", "quiz"},                                // z, the last letter, folds too
         {"Sub/v02.tis", "more"},  {"sub/V02.TIS", nullptr},  // directories are taken as given
         {"SUB/v02.tis", nullptr},
     };
@@ -69,9 +71,80 @@ TEST(DosFopen, ReadingFindsTheFileUnderAnyCase) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(OpenAndRead(dir / c.name), c.content ? c.content : "<not opened>");
     }
+    ffblk block{};
+    ASSERT_EQ(findfirst((dir / "*z*").c_str(), &block, FA_NORMAL), 0);
+    EXPECT_STREQ(block.ff_name, "QUIZ.PCX");
     errno = 0;
     EXPECT_EQ(dospc::fopen((dir / "sub/V02.TIS").c_str(), "rb"), nullptr);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// Whatever else holds a name, reading takes the regular file: a directory,
+// FIFO, socket or device is never opened (a FIFO would block the program for
+// ever), and one of them under the exact name does not hide a file with the
+// name in another case.
+TEST(DosFopen, ReadingOpensOnlyRegularFiles) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    WriteFile(dir / "pic.pcx", "lower");
+    ASSERT_EQ(mkdir((dir / "PIC.PCX").c_str(), 0700), 0);
+    WriteFile(dir / "pipe.pcx", "lower pipe");
+    ASSERT_EQ(mkfifo((dir / "PIPE.PCX").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "FIFO.PCX").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "DIR.PCX").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir / "DEV.PCX").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "BROKEN.PCX").c_str()), 0);
+    ASSERT_EQ(symlink("pic.pcx", (dir / "LINK.PCX").c_str()), 0);
+    ASSERT_EQ(symlink("DIR.PCX", (dir / "DIRLINK.PCX").c_str()), 0);
+    WriteFile(dir / ".hidden", "hidden");
+    const OpenCase cases[] = {
+        {"PIC.PCX", "lower"},                                  // the exact name is a directory
+        {"pic.pcx", "lower"},     {"PIPE.PCX", "lower pipe"},  // the exact name is a FIFO
+        {"FIFO.PCX", nullptr},    {"fifo.pcx", nullptr},      {"DIR.PCX", nullptr},
+        {"DEV.PCX", nullptr},     {"BROKEN.PCX", nullptr},    {"link.pcx", "lower"},
+        {"DIRLINK.PCX", nullptr}, {".hidden", "hidden"},  // named, not listed: a hidden file still
+                                                          // opens
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenAndRead(dir / c.name), c.content ? c.content : "<not opened>");
+        errno = 0;
+        std::FILE* update = dospc::fopen((dir / c.name).c_str(), "r+b");
+        if (c.content == nullptr) {
+            EXPECT_EQ(update, nullptr);
+            EXPECT_EQ(errno, ENOENT);
+        } else {
+            ASSERT_NE(update, nullptr);
+            std::fclose(update);
+        }
+    }
+}
+
+// Writing never opens what is not a regular file either; a link that leads
+// nowhere is written through, as on the host.
+TEST(DosFopen, WritingOpensOnlyRegularFiles) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(mkfifo((dir / "FIFO.TIS").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "DIR.TIS").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("target", (dir / "LINK.TIS").c_str()), 0);
+    for (const char* name : {"FIFO.TIS", "fifo.tis", "DIR.TIS"}) {
+        for (const char* mode : {"wb", "ab", "w+b"}) {
+            SCOPED_TRACE(::testing::Message() << name << " " << mode);
+            errno = 0;
+            EXPECT_EQ(dospc::fopen((dir / name).c_str(), mode), nullptr);
+            EXPECT_EQ(errno, EACCES);
+        }
+    }
+    std::FILE* through = dospc::fopen((dir / "link.tis").c_str(), "wb");
+    ASSERT_NE(through, nullptr);
+    std::fputs("new", through);
+    std::fclose(through);
+    EXPECT_EQ(ReadFile(dir / "target"), "new");
+
+    errno = 0;
+    EXPECT_EQ(dospc::fopen((dir / "LINK.TIS").c_str(), "wbx"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
 }
 
 TEST(DosFopen, UpdatingAndWritingUseTheExistingFile) {

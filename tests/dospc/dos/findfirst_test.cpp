@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dospc/dos/dos.h"
+#include "dospc/machine/machine.h"
 #include "tests/dospc/dos/temp_dir.h"
 
 namespace dospc {
@@ -105,6 +106,14 @@ TEST_F(DirectorySearch, EveryListedNameOpensByItsStoredName) {
         const std::string name = block.ff_name;
         SCOPED_TRACE(name);
         const std::string content = name == "link.tis" ? "V01.TIS" : name;
+        // Opened without blocking first, so that a FIFO or device listed by
+        // mistake fails here at once instead of hanging the test.
+        const int fd = open((dir_ / name).c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        struct stat opened {};
+        const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+        close(fd);
+        ASSERT_TRUE(regular) << "listed, but not a regular file";
         std::FILE* file = dospc::fopen((dir_ / name).c_str(), "rb");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(ReadAndClose(file), content);
@@ -227,6 +236,36 @@ TEST_F(DirectorySearch, SnapshotIsTakenAtFindfirst) {
     EXPECT_STREQ(block.ff_name, "v02.tis");
     EXPECT_EQ(findnext(&block), -1);
     EXPECT_EQ(List("v0?.tis"), (std::vector<std::string>{"V01.TIS", "v00.tis"}));
+}
+
+// A program started anew finds no search of the one before: a block it
+// reuses cannot walk on through an old snapshot, and no directory listing is
+// taken for current when it is not.
+TEST_F(DirectorySearch, PowerOnEndsSearchesAndForgetsListings) {
+    ffblk block{};
+    ASSERT_EQ(findfirst((dir_ / "*.tis").c_str(), &block, FA_NORMAL), 0);
+    ASSERT_NE(block.ff_search, 0u);
+
+    // A name added while the directory keeps its time stamp (a coarse
+    // clock, a restored stamp) is not seen through the cached listing.
+    timespec idle[2]{};
+    clock_gettime(CLOCK_REALTIME, &idle[0]);
+    idle[0].tv_sec -= 3600;
+    idle[1] = idle[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.path().c_str(), idle, 0), 0);
+    EXPECT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr);
+    WriteFile(dir_ / "NEW.TXT", "new");
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.path().c_str(), idle, 0), 0);
+    ASSERT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr) << "the listing was cached";
+
+    MachineConfig headless;
+    headless.headless = true;
+    PowerOnWith(headless, "t");
+
+    EXPECT_EQ(findnext(&block), -1);
+    std::FILE* file = dospc::fopen((dir_ / "new.txt").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadAndClose(file), "new");
 }
 
 struct StampCase {

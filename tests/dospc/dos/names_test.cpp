@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dospc/bios/ascii.h"
+
 namespace dospc {
 namespace {
 
@@ -82,12 +84,26 @@ TEST(NameRules, SplitPathAndWildcards) {
     }
 }
 
-TEST(NameRules, EqualIgnoringCaseFoldsAsciiOnly) {
-    EXPECT_TRUE(EqualIgnoringCase("V01.TIS", "v01.tis"));
-    EXPECT_TRUE(EqualIgnoringCase("", ""));
-    EXPECT_FALSE(EqualIgnoringCase("V01.TIS", "v01.ti"));
-    EXPECT_FALSE(EqualIgnoringCase("[", "{"));  // 0x5B and 0x7B differ by the case bit
-    EXPECT_FALSE(EqualIgnoringCase("\xC9", "\xE9"));
+TEST(NameRules, CaseFoldingTakesTheAsciiLettersOnly) {
+    struct FoldCase {
+        std::string_view a;
+        std::string_view b;
+        bool equal;
+    };
+    const FoldCase cases[] = {
+        {"V01.TIS", "v01.tis", true},
+        {"", "", true},
+        {"QUIZ", "quiz", true},  // both ends of the alphabet
+        {"az", "AZ", true},
+        {"V01.TIS", "v01.ti", false},
+        {"@", "`", false},  // 0x40 and 0x60 sit just outside the letters
+        {"[", "{", false},  // 0x5B and 0x7B differ by the case bit
+        {"\xC9", "\xE9", false},
+    };
+    for (const FoldCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "\"" << c.a << "\" and \"" << c.b << "\"");
+        EXPECT_EQ(EqualIgnoringAsciiCase(c.a, c.b), c.equal);
+    }
 }
 
 }  // namespace

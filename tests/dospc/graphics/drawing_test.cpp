@@ -306,8 +306,57 @@ TEST_F(Drawing, InterleavePatternBarAlternatesAndClearsZeroBits) {
     }
 }
 
-TEST_F(Drawing, PatternsAreDistinctAndAnchoredToTheScreen) {
-    std::vector<std::vector<uint8_t>> tiles;
+// Each pattern's eight rows, bit 7 the leftmost pixel, filled at a spot on
+// the 8-pixel grid over a scribbled background: set bits take the fill
+// colour, clear bits become 0, nothing outside the box changes.
+TEST_F(Drawing, EachPatternFillsItsEightRows) {
+    struct PatternCase {
+        int pattern;
+        const char* name;
+        std::array<uint8_t, 8> rows;
+    };
+    const PatternCase cases[] = {
+        {EMPTY_FILL, "empty", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {SOLID_FILL, "solid", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {LINE_FILL, "line", {0xFF, 0xFF, 0, 0, 0, 0, 0, 0}},
+        {LTSLASH_FILL, "thin slash", {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}},
+        {SLASH_FILL, "slash", {0x81, 0x03, 0x06, 0x0C, 0x18, 0x30, 0x60, 0xC0}},
+        {BKSLASH_FILL, "backslash", {0xC0, 0x60, 0x30, 0x18, 0x0C, 0x06, 0x03, 0x81}},
+        {LTBKSLASH_FILL, "thin backslash", {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}},
+        {HATCH_FILL, "hatch", {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}},
+        {XHATCH_FILL, "cross hatch", {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}},
+        {INTERLEAVE_FILL, "interleave", {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}},
+        {WIDE_DOT_FILL, "wide dots", {0x80, 0, 0, 0, 0x08, 0, 0, 0}},
+        {CLOSE_DOT_FILL, "close dots", {0x88, 0, 0x22, 0, 0x88, 0, 0x22, 0}},
+    };
+    constexpr int kLeft = 24, kTop = 16;
+    for (const PatternCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setfillstyle(SOLID_FILL, MAGENTA);
+        bar(kLeft - 8, kTop - 8, kLeft + 15, kTop + 15);
+        setfillstyle(c.pattern, LIGHTCYAN);
+        bar(kLeft, kTop, kLeft + 7, kTop + 7);
+        for (int y = 0; y < 8; ++y) {
+            uint8_t row = 0;
+            for (int x = 0; x < 8; ++x) {
+                const int colour = At(kLeft + x, kTop + y);
+                ASSERT_TRUE(colour == LIGHTCYAN || colour == 0) << "(" << x << ", " << y << ")";
+                if (colour == LIGHTCYAN) row = static_cast<uint8_t>(row | (0x80 >> x));
+            }
+            EXPECT_EQ(row, c.rows[y]) << "row " << y;
+        }
+        for (int y = kTop - 8; y <= kTop + 15; ++y) {
+            for (int x = kLeft - 8; x <= kLeft + 15; ++x) {
+                const bool in_box = x >= kLeft && x < kLeft + 8 && y >= kTop && y < kTop + 8;
+                if (!in_box) {
+                    ASSERT_EQ(At(x, y), MAGENTA) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(Drawing, PatternsAreAnchoredToTheScreen) {
     for (int pattern = EMPTY_FILL; pattern <= CLOSE_DOT_FILL; ++pattern) {
         SCOPED_TRACE(pattern);
         // Drawn whole at the screen origin, then shifted inside a viewport:
@@ -322,10 +371,8 @@ TEST_F(Drawing, PatternsAreDistinctAndAnchoredToTheScreen) {
                 tile.push_back(At(x, y));
                 ASSERT_EQ(At(x + 8, y), At(x, y));
                 ASSERT_EQ(At(x, y + 16), At(x, y));
-                ASSERT_TRUE(At(x, y) == 0 || At(x, y) == LIGHTCYAN);
             }
         }
-        tiles.push_back(tile);
 
         cleardevice();
         setviewport(3, 5, 100, 100, 1);
@@ -336,27 +383,6 @@ TEST_F(Drawing, PatternsAreDistinctAndAnchoredToTheScreen) {
             }
         }
     }
-    const auto count = [](const std::vector<uint8_t>& tile) {
-        return std::count(tile.begin(), tile.end(), LIGHTCYAN);
-    };
-    EXPECT_EQ(count(tiles[EMPTY_FILL]), 0);
-    EXPECT_EQ(count(tiles[SOLID_FILL]), 64);
-    EXPECT_GT(count(tiles[CLOSE_DOT_FILL]), count(tiles[WIDE_DOT_FILL]));
-    EXPECT_GT(count(tiles[SLASH_FILL]), count(tiles[LTSLASH_FILL]));
-    EXPECT_GT(count(tiles[BKSLASH_FILL]), count(tiles[LTBKSLASH_FILL]));
-    for (size_t a = 0; a < tiles.size(); ++a) {
-        for (size_t b = a + 1; b < tiles.size(); ++b)
-            EXPECT_NE(tiles[a], tiles[b]) << a << " " << b;
-    }
-    // Horizontal lines are constant along each row; slashes lean the right way.
-    for (int y = 0; y < 8; ++y) {
-        const auto row = tiles[LINE_FILL].begin() + y * 8;
-        EXPECT_EQ(std::count(row, row + 8, row[0]), 8);
-    }
-    EXPECT_EQ(tiles[LTSLASH_FILL][0 * 8 + 7], LIGHTCYAN);  // '/': top right
-    EXPECT_EQ(tiles[LTSLASH_FILL][7 * 8 + 0], LIGHTCYAN);  // bottom left
-    EXPECT_EQ(tiles[LTBKSLASH_FILL][0 * 8 + 0], LIGHTCYAN);
-    EXPECT_EQ(tiles[LTBKSLASH_FILL][7 * 8 + 7], LIGHTCYAN);
 }
 
 TEST_F(Drawing, FillStyleRejectsUnknownPatterns) {
@@ -432,6 +458,12 @@ TEST_F(Drawing, EveryPrimitiveClipsToTheViewport) {
     };
     const Case cases[] = {
         {"line", [] { line(-10, 20, 80, 20); }, kLeft, 120},
+        // Entering from outside along the last row and the last column: the
+        // minor axis sits exactly on the far edge.
+        {"line along the last row", [] { line(-10, kBottom - kTop, 80, kBottom - kTop); }, kLeft,
+         kBottom},
+        {"line along the last column", [] { line(kRight - kLeft, -10, kRight - kLeft, 60); },
+         kRight, kTop},
         {"lineto",
          [] {
              moveto(20, -10);

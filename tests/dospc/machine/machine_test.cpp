@@ -238,10 +238,13 @@ TEST_F(MachineTest, ScreenshotVariableSavesTheScreenWhenGraphicsCloses) {
     PowerOnWith(config, "t");
     OpenGraphics();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ExitStatusOf([] { closegraph(); }), kBadSetupStatus);
+    EXPECT_EQ(ExitStatusOf([] { closegraph(); }), -1) << "the program goes on to clean up";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "DOSPC_SCREENSHOT: /nonexistent/dir/closing.png: No such file or directory\n");
-    PowerOnWith(Headless(), "t");  // leaves graphics mode without a second attempt
+    EXPECT_FALSE(GraphicsActive());
+    EXPECT_EQ(ExitStatusOf([] { MachineExit(8); }), 8) << "the program's failure keeps its status";
+    EXPECT_EQ(ExitStatusOf([] { MachineExit(0); }), kBadSetupStatus) << "a clean end fails";
+    PowerOnWith(Headless(), "t");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(ScriptRun, EndsWithTheStatusAndMessageOfEachStop) {
          "key Esc\n",
          {{"DOSPC_SCREENSHOT", "/nonexistent/x.png"}},
          2,
-         "demo started\n",
+         "demo started\ndemo ended\n",
          "DOSPC_SCREENSHOT: /nonexistent/x.png: No such file or directory\n"},
         {"an earlier failure keeps its status",
          "expect-pixel 0 0 5\n",
@@ -177,7 +177,8 @@ TEST(ScriptRun, EndsWithTheStatusAndMessageOfEachStop) {
          "DOSPC_SCREENSHOT: /nonexistent/x.png: No such file or directory\n"},
     };
     // A stop ends the run inside the program's loop: "demo ended" is never
-    // printed, but what the program wrote before is all there.
+    // printed, but what the program wrote before is all there. A screenshot
+    // failing at close stops nothing: the program goes on to its own end.
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const DemoRun run = RunDemo(NewRunDirectory("stop"), c.script, c.variables);
