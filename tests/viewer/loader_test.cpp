@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ class LoaderTest : public ::testing::Test {
     void TearDown() override {
         if (dospc::GraphicsActive()) dospc::closegraph();
         for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
+        std::filesystem::remove_all(folder_);
     }
 
     void Load(const Bytes& bytes, const std::string& name = "SET.TIS") {

@@ -37,6 +37,7 @@ class MainLoopTest : public ::testing::Test {
         dospc::FarHeapNoFailures();
         if (dospc::GraphicsActive()) dospc::closegraph();
         std::filesystem::current_path(home_);
+        std::filesystem::remove_all(folder_);
         tilvane::TileSet = {};
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -128,9 +129,11 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::fclose(file);
 }
 
-// A scratch folder of the test's own under the test temp dir.
+// A scratch folder of this process's own under the test temp dir, so tests
+// run in parallel never share one.
 inline std::string ScratchFolder(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "viewer_" + name;
+    const std::string path =
+        ::testing::TempDir() + "viewer_" + name + "_" + std::to_string(getpid());
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,9 @@ class SheetTest : public ::testing::Test {
             tilvane::TileSet.tiles[k] = &buffers_[k];
             tilvane::TileRectPtrs[k] = &tilvane::TileRects[k];
         }
-        const std::string folder = viewer_testing::ScratchFolder("sheet");
+        folder_ = viewer_testing::ScratchFolder("sheet");
         set_ = viewer_testing::PatternSet("Sheet test set");
-        tilvane::TileSetPath = folder + "/V01.TIS";
+        tilvane::TileSetPath = folder_ + "/V01.TIS";
         viewer_testing::WriteFile(tilvane::TileSetPath, viewer_testing::FileBytes(set_));
         tilvane::LoadTileSet();
         ASSERT_EQ(tilvane::LastLoad.opened, 1);
@@ -135,6 +136,7 @@ class SheetTest : public ::testing::Test {
         if (dospc::GraphicsActive()) dospc::closegraph();
         for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
         tilvane::ResetSheet();
+        std::filesystem::remove_all(folder_);
     }
 
     // The sheet as DrawTileSheet leaves it on a cleared screen, without labels.
@@ -181,6 +183,7 @@ class SheetTest : public ::testing::Test {
 
     std::array<tileset::TileImage, tileset::kTileCount> buffers_{};
     viewer_testing::SetFile set_;
+    std::string folder_;
 };
 
 // Compares two screens and names the first pixel that differs.
