@@ -417,7 +417,9 @@ TEST_F(SheetTest, BothButtonsDownAtOnePollAreALeftPress) {
         dospc::MouseHostMoveTo(c.x, c.y);
         next_step = 0;
         EXPECT_EQ(tilvane::PickTile(), c.expected);
-        if (c.expected == 0) EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(5)));
+        if (c.expected == 0) {
+            EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(5)));
+        }
         dospc::MouseHostButton(kLeft, false);
         dospc::MouseHostButton(kRight, false);
         toolkit::PrePollHook = FeedOrStop;
@@ -501,7 +503,9 @@ TEST_F(SheetTest, CtrlCAndCtrlZEndTheProgramInOrderFromTheSheetAndTheMagnifier) 
         EXPECT_FALSE(dospc::GraphicsActive());
         // Shown by the sheet, hidden by the magnifier, hidden by the close-down.
         EXPECT_EQ(toolkit::MouseShowCount, c.magnified ? shows - 1 : shows);
-        if (c.magnified) EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(0)));
+        if (c.magnified) {
+            EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(0)));
+        }
         dospc::MouseHostButton(kLeft, false);
     }
 }

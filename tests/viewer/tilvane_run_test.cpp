@@ -301,8 +301,9 @@ TEST(TilvaneRun, NamesAndReservedBytesAsStored) {
         dospc::setcolor(15);
         dospc::outtextxy(280, 380, "Set Name:");
         dospc::outtextxy(280, 410, c.name.c_str());
-        if (c.name.size() == 40 && c.name[39] == 'W')
+        if (c.name.size() == 40 && c.name[39] == 'W') {
             ASSERT_LT(280 + dospc::textwidth(c.name.c_str()), 640);
+        }
         const uint8_t* drawn = dospc::ScreenPixels();
         for (int y = 370; y < 480; ++y) {
             for (int x = 270; x < 640; ++x) {
