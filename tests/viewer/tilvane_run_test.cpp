@@ -404,30 +404,55 @@ TEST(TilvaneRun, EscAtTheFirstSelectorEndsWithNothingLoaded) {
     EXPECT_EQ(last.palette[0], (Rgb8{0, 0, 0}));
 }
 
-TEST(TilvaneRun, TheSelectorReopensAtTheDirectoryLastUsed) {
+TEST(TilvaneRun, AFolderWithoutSetsEndsTheRunOnceTheSelectorHasSaidSo) {
     ScratchDir dir;
+    WriteBytes(dir.File("notes.txt"), {'x'});
+    const RunResult run = View(dir, "wait 300\nscreenshot message.png\nkey Enter\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const Screenshot message = ReadScreenshot(dir.File("message.png"));
+    const Screenshot last = ReadScreenshot(dir.File("last.png"));
+    ASSERT_TRUE(message.ok);
+    ASSERT_TRUE(last.ok);
+    // The message box in the middle, then nothing but the title.
+    EXPECT_NE(message.At(320, 245), 0);
+    for (int y = 175; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(last.At(x, y), 0) << "(" << x << ", " << y << ")";
+    }
+}
+
+// The folder is typed in the options menu, with and without a blank after
+// its separator (which the selector and the viewer both drop); a file name
+// with a blank in it is opened whole.
+TEST(TilvaneRun, TheSelectorReopensAtTheDirectoryLastUsed) {
+    const char* typed_paths[] = {"other sets/", "other sets/ "};
     const Picture first = viewer_run::FirstPicture();
     const Picture second = viewer_run::SecondPicture();
-    ASSERT_EQ(MakeSet(dir, first, "ONE", "Here"), "V01.TIS");
-    std::filesystem::create_directories(dir.File("other sets"));
     ScratchDir elsewhere;
     ASSERT_EQ(MakeSet(elsewhere, second, "TWO", "Elsewhere"), "V01.TIS");
-    std::filesystem::copy_file(elsewhere.File("V01.TIS"), dir.File("other sets/V09.TIS"));
+    for (const char* typed : typed_paths) {
+        SCOPED_TRACE(std::string("typed '") + typed + "'");
+        ScratchDir dir;
+        ASSERT_EQ(MakeSet(dir, first, "ONE", "Here"), "V01.TIS");
+        std::filesystem::create_directories(dir.File("other sets"));
+        std::filesystem::copy_file(elsewhere.File("V01.TIS"), dir.File("other sets/my set.tis"));
 
-    // Options, Path: "other sets/"; pick there, leave, and pick again.
-    const RunResult run = View(dir,
-                               "wait 200\nscreenshot title.png\n"
-                               "key Alt+O\nwait 200\nkey p\nkey Enter\nwait 200\n"
-                               "type other sets/\nkey Enter\nwait 300\n"
-                               "key Enter\nwait 300\nscreenshot there.png\n"
-                               "click 600 30\nwait 300\nscreenshot title2.png\n"
-                               "key Enter\nwait 300\nscreenshot again.png\n" +
-                                   kQuitFromSheet);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("there.png")), second));
-    EXPECT_TRUE(
-        SameTitle(ReadScreenshot(dir.File("title2.png")), ReadScreenshot(dir.File("title.png"))));
-    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("again.png")), second));
+        // Options, Path; pick there, leave, and pick again.
+        const RunResult run = View(dir, std::string("wait 200\nscreenshot title.png\n"
+                                                    "key Alt+O\nwait 200\nkey p\nkey Enter\n"
+                                                    "wait 200\ntype ") +
+                                            typed +
+                                            "\nkey Enter\nwait 300\n"
+                                            "key Enter\nwait 300\nscreenshot there.png\n"
+                                            "click 600 30\nwait 300\nscreenshot title2.png\n"
+                                            "key Enter\nwait 300\nscreenshot again.png\n" +
+                                            kQuitFromSheet);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("there.png")), second));
+        EXPECT_TRUE(SameTitle(ReadScreenshot(dir.File("title2.png")),
+                              ReadScreenshot(dir.File("title.png"))));
+        EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("again.png")), second));
+    }
 }
 
 // Closing the window, Ctrl-C and Ctrl-Z end the run with status 0 from the
