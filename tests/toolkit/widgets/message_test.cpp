@@ -186,6 +186,17 @@ TEST_P(MessageTest, DraggedByItsTitleBarAndStillUp) {
              std::to_string(left + 20) + " 100\nrelease left\nclick 20 20\n");
 }
 
+TEST_P(MessageTest, NoMemoryForTheHintShowsNothing) {
+    dospc::FarHeapFailOnCall(1);
+    Play("key Enter\n");
+    EXPECT_TRUE(Returns([] { ShowMessage("Disk full"); }));
+    dospc::FarHeapNoFailures();
+    EXPECT_FALSE(boxCaptured);
+    EXPECT_TRUE(SameScreen(original_, Snapshot()));
+    EXPECT_EQ(SaveDepth, 1);
+    EXPECT_EQ(MouseShowCount, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothMemories, MessageTest, ::testing::Values(kExpandedMemory, kFarMemory),
                          MemoryModeName);
 
