@@ -45,3 +45,9 @@ END
   DOSPC_HEADLESS=1 DOSPC_SCRIPT=tilvane-demo.txt ../build/viewer/tilvane
   echo "Written: demo/tilvane-title.png, demo/tilvane-sheet.png, demo/tilvane-magnified.png"
 fi
+
+# The demo set back into a picture; tisexport never overwrites, so the last
+# run's picture goes first.
+rm -f V01.png
+../build/export/tisexport V01.TIS V01.png
+echo "Written: demo/V01.png"
