@@ -19,6 +19,12 @@ echo "Sample tiles" | DOSPC_HEADLESS=1 DOSPC_SCREENSHOT=slabrix-last-screen.png 
   ../build/converter/slabrix SAMPLE
 echo "Written: demo/graphics-demo.png, demo/SAMPLE.PCX, demo/V01.TIS, demo/slabrix-last-screen.png"
 
+# The demo set back into a picture; tisexport never overwrites, so the last
+# run's picture goes first.
+rm -f V01.png
+../build/export/tisexport V01.TIS V01.png
+echo "Written: demo/V01.png"
+
 # The viewer finds its mouse pointer in the folder it runs in.
 cp ../build/viewer/Larrow.CUR .
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
@@ -45,9 +51,3 @@ END
   DOSPC_HEADLESS=1 DOSPC_SCRIPT=tilvane-demo.txt ../build/viewer/tilvane
   echo "Written: demo/tilvane-title.png, demo/tilvane-sheet.png, demo/tilvane-magnified.png"
 fi
-
-# The demo set back into a picture; tisexport never overwrites, so the last
-# run's picture goes first.
-rm -f V01.png
-../build/export/tisexport V01.TIS V01.png
-echo "Written: demo/V01.png"
