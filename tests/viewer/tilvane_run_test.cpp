@@ -151,33 +151,40 @@ const std::string kOpen = "wait 200\nkey Enter\nwait 300\n";
 const std::string kQuitFromSheet = "click 600 30\nwait 200\nkey Esc\n";
 const std::string kQuitFromView = "click 5 5\nwait 200\n" + kQuitFromSheet;
 
+// The whole journey, with the selector's saved areas in expanded memory and
+// in far memory.
 TEST(TilvaneRun, PickTheSetClickTilesGoBackAndQuit) {
-    ScratchDir dir;
+    const char* memories[] = {"DOSPC_EMS_KB=4096", "DOSPC_EMS_KB=0"};
     const Picture picture = viewer_run::FirstPicture();
-    ASSERT_EQ(MakeSet(dir, picture, "PIC", "Round trip"), "V01.TIS");
-    const RunResult run = View(dir,
-                               "wait 200\nscreenshot title.png\n"
-                               // A click on the list's one row picks it.
-                               "click 150 215\nwait 300\nscreenshot sheet.png\n"
-                               "click 30 30\nwait 300\nscreenshot tile0.png\n"
-                               "click 5 5\nwait 300\nscreenshot sheet2.png\n"
-                               "click 229 459\nwait 300\nscreenshot tile41.png\n"
-                               "click 400 400\nwait 300\n"
-                               "click 600 30\nwait 300\nscreenshot title2.png\n"
-                               "key Esc\n");
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), picture));
-    EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile0.png")), picture, 0));
-    EXPECT_EQ(ReadScreenshot(dir.File("sheet2.png")).indices,
-              ReadScreenshot(dir.File("sheet.png")).indices);
-    EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile41.png")), picture, 41));
-    EXPECT_TRUE(
-        SameTitle(ReadScreenshot(dir.File("title2.png")), ReadScreenshot(dir.File("title.png"))));
-    // The set's colours stay after the sheet is left.
-    EXPECT_EQ(ReadScreenshot(dir.File("title2.png")).palette,
-              ReadScreenshot(dir.File("sheet.png")).palette);
+    for (const char* memory : memories) {
+        SCOPED_TRACE(memory);
+        ScratchDir dir;
+        ASSERT_EQ(MakeSet(dir, picture, "PIC", "Round trip"), "V01.TIS");
+        const RunResult run = View(dir,
+                                   "wait 200\nscreenshot title.png\n"
+                                   // A click on the list's one row picks it.
+                                   "click 150 215\nwait 300\nscreenshot sheet.png\n"
+                                   "click 30 30\nwait 300\nscreenshot tile0.png\n"
+                                   "click 5 5\nwait 300\nscreenshot sheet2.png\n"
+                                   "click 229 459\nwait 300\nscreenshot tile41.png\n"
+                                   "click 400 400\nwait 300\n"
+                                   "click 600 30\nwait 300\nscreenshot title2.png\n"
+                                   "key Esc\n",
+                                   memory);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), picture));
+        EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile0.png")), picture, 0));
+        EXPECT_EQ(ReadScreenshot(dir.File("sheet2.png")).indices,
+                  ReadScreenshot(dir.File("sheet.png")).indices);
+        EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile41.png")), picture, 41));
+        EXPECT_TRUE(SameTitle(ReadScreenshot(dir.File("title2.png")),
+                              ReadScreenshot(dir.File("title.png"))));
+        // The set's colours stay after the sheet is left.
+        EXPECT_EQ(ReadScreenshot(dir.File("title2.png")).palette,
+                  ReadScreenshot(dir.File("sheet.png")).palette);
+    }
 }
 
 TEST(TilvaneRun, OnlyPressesStrictlyInsideAHitRectangleMagnify) {
