@@ -35,11 +35,12 @@ class MessageTest : public ::testing::TestWithParam<MemoryMode> {
 
     // Shows a message the way the script says; the screen must be given back.
     void Show(const std::function<void()>& show, const std::string& script) {
+        const int16_t shown = MouseShowCount;
         Play(script);
         ASSERT_TRUE(Returns(show));
         EXPECT_TRUE(SameScreen(original_, Snapshot()));
         EXPECT_EQ(SaveDepth, 1);
-        EXPECT_EQ(MouseShowCount, 1);
+        EXPECT_EQ(MouseShowCount, shown);
         EXPECT_EQ(KeyHit, 0);
         ASSERT_TRUE(boxCaptured);
         // Buttons the script still had to release.
@@ -184,6 +185,15 @@ TEST_P(MessageTest, DraggedByItsTitleBarAndStillUp) {
     Show([] { ShowMessage("Disk full"); },
          "move " + std::to_string(left + 60) + " 232\npress left\nmove " +
              std::to_string(left + 20) + " 100\nrelease left\nclick 20 20\n");
+}
+
+TEST_P(MessageTest, WithoutAMouseTheKeysAloneDismissIt) {
+    OpenToolkit(GetParam().ems_kb, false);
+    original_ = Snapshot();
+    PostPollHook = &CaptureShownBox;
+    boxCaptured = false;
+    UsingMouse = 0;
+    Show([] { ShowMessage("Disk full"); }, "key Down\nkey Enter\n");
 }
 
 TEST_P(MessageTest, NoMemoryForTheHintShowsNothing) {
