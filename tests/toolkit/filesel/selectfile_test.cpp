@@ -102,10 +102,10 @@ TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
     dir.AddSet("b.tis", "B");
-    Run({"key Esc"}, dir.path(), {.multiple = 1});
+    Run({"key Esc"}, dir.path(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 0);
     // Two rows: the legend hangs from 238, "esc" at (160, 242).
-    Run({"click 150 212", "click 180 250"}, dir.path(), {.multiple = 1});
+    Run({"click 150 212", "click 180 250"}, dir.path(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.ticked[1], 1);  // whatever was ticked
 }
@@ -122,7 +122,7 @@ TEST_P(SelectFileTest, MultiplePicksFinishWithCtrlEnter) {
     ScratchDir dir;
     for (const char* name : {"a.tis", "b.tis", "c.tis"}) dir.AddSet(name, "Set");
     Run({"click 150 212", "click 150 234", "click 150 223", "click 150 234", "key Ctrl+Enter"},
-        dir.path(), {.multiple = 1});
+        dir.path(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis", "b.tis", "c.tis"}));
     EXPECT_EQ(list_.ticked[1], 1);
@@ -267,7 +267,8 @@ TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
     // Had a menu opened, Esc would only close it and the script would run dry.
-    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.path(), {.options = 0});
+    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.path(),
+        {.filter = "", .multiple = 0, .options = 0});
     EXPECT_EQ(ticks_, 0);
 }
 

@@ -159,10 +159,10 @@ TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
         int standBy = 0;
         for (int x = left; x <= right; ++x) {
             for (int y = top + 1; y <= top + 11; ++y) {
-                message += dospc::getpixel(x, y) == toolkit::HeadingColour;
+                message += dospc::getpixel(x, y) == static_cast<unsigned>(toolkit::HeadingColour);
             }
             for (int y = top + 12; y <= top + 22; ++y) {
-                standBy += dospc::getpixel(x, y) == toolkit::HeadingColour;
+                standBy += dospc::getpixel(x, y) == static_cast<unsigned>(toolkit::HeadingColour);
             }
         }
         EXPECT_GT(message, 5);
