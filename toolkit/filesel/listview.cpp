@@ -250,6 +250,7 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
         }
         int16_t& top = list->top;
         const int16_t count = list->count;
+        const int16_t topBefore = top;
         if (dragged) {
             top = static_cast<int16_t>(int32_t{count} * bar->thumbPosition / 100);
             if (bar->thumb.bottom == bar->trough.bottom) {
@@ -263,9 +264,14 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
             if (top + step + rows - 1 > count) top = static_cast<int16_t>(count - rows + 1);
             RefreshThumbPosition(bar, list);
         }
-        RedrawBar(bar);
-        ClearRowsBox(menu);
-        ShowListRows(menu, list, menu->x, menu->y, rows, top, filtered);
+        // A held press steps only now and then (see PollScrollBar); the
+        // passes in between report no step, and redrawing the window on each
+        // of them would make it flicker.
+        if (dragged || step != 0 || top != topBefore) {
+            RedrawBar(bar);
+            ClearRowsBox(menu);
+            ShowListRows(menu, list, menu->x, menu->y, rows, top, filtered);
+        }
         MouseButtons = 0;
         KeyHit = 0;
     }
