@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "scratch_dir.h"
 #include "screen_fixture.h"
@@ -51,9 +52,11 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         path_ = dir;
         const Snapshot before = TakeSnapshot();
         const int16_t depth = toolkit::SaveDepth;
+        dospc::FarHeapFailOnCall(failHeapCall_);
         toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, options.filter.c_str(),
                             options.multiple, 0, 1, 1, options.options, &list_, &chosen_, &ticks_);
         toolkit::PostPollHook = nullptr;
+        dospc::FarHeapNoFailures();
         const Snapshot after = TakeSnapshot();
         EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
         EXPECT_EQ(toolkit::SaveDepth, depth);
@@ -70,6 +73,7 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
     }
     static int Pixel(const Snapshot& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
 
+    unsigned long failHeapCall_ = 0;  // the far-heap call of the dialog that fails; 0 none
     std::string filespec_ = "*.tis";
     std::string path_;
     FileList list_;
@@ -171,6 +175,19 @@ TEST_P(SelectFileTest, FiveHundredFilesListedFiveHundredAndOneTold) {
     toolkit::GM_close();
 
     dir.Add("T500.TIS", "");
+    Run({"key Enter"}, dir.path());
+    EXPECT_EQ(chosen_, -1);
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(list_.count, 0);
+    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+}
+
+TEST_P(SelectFileTest, NoMemoryForTheListIsToldAndReturnsAtOnce) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "A");
+    dir.AddSet("b.tis", "B");
+    // The scan's first entry buffer is the first far-heap block the dialog takes.
+    failHeapCall_ = 1;
     Run({"key Enter"}, dir.path());
     EXPECT_EQ(chosen_, -1);
     EXPECT_EQ(ticks_, 0);
