@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang: libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer over the whole tree) and runs each one from its
+# seed corpus in fuzz/corpus/<target>. Any crash, leak, sanitizer report or
+# broken check fails the run; the input that caused it is kept in
+# build-fuzz/crashes/ and printed with the command that replays it.
+#
+#   scripts/fuzz.sh                 every target for 30 seconds (the test command's run)
+#   scripts/fuzz.sh 600             every target for 10 minutes
+#   scripts/fuzz.sh 3600 pcx_fuzz   one target for an hour
+#
+# New inputs that reach new code go to build-fuzz/corpus/<target>, never into
+# the repository's seeds; copy the interesting ones over by hand.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-30}
+shift || true
+all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz)
+if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
+
+# Largest input worth trying: a whole tile-set file, a picture with some lines.
+max_len() {
+  case "$1" in
+    tileset_fuzz) echo 70000 ;;
+    pcx_fuzz) echo 20000 ;;
+    *) echo 4096 ;;
+  esac
+}
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}" -- -j2 >/dev/null
+
+crashes=build-fuzz/crashes
+mkdir -p "$crashes"
+failed=()
+for target in "${targets[@]}"; do
+  work=build-fuzz/corpus/$target
+  mkdir -p "$work"
+  log=build-fuzz/$target.log
+  echo "fuzz: $target for ${seconds} s"
+  if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+      -max_len="$(max_len "$target")" -artifact_prefix="$crashes/$target-" \
+      -print_final_stats=1 "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    echo "fuzz: $target FAILED; the end of $log:"
+    tail -n 40 "$log"
+    for input in "$crashes/$target"-*; do
+      [ -e "$input" ] && echo "fuzz: replay with: build-fuzz/fuzz/$target $input"
+    done
+    failed+=("$target")
+  else
+    grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" | tr '\n' ' '
+    echo
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: failed: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran ${seconds} s each without a finding"
