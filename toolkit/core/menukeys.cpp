@@ -34,8 +34,10 @@ int16_t StepToSelectable(Menu* menu, int16_t step) {
     int16_t candidate = menu->current;
     for (int16_t tries = 0; tries <= count; ++tries) {
         candidate = static_cast<int16_t>(candidate + step);
+        // Past either end the search goes on from the end it is heading for;
+        // a `current` beyond the last item steps back onto the last one.
         if (candidate > count) {
-            candidate = 1;
+            candidate = step > 0 ? 1 : count;
         } else if (candidate < 1) {
             candidate = count;
         }

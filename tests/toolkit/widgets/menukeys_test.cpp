@@ -120,6 +120,8 @@ TEST_F(MenuKeysTest, KeyChoosesItemAndMovesCurrent) {
          kDown,
          -1,
          2},
+        {"Up from beyond the last item steps onto the last", sortMenu, 5, kUp, 3, 3},
+        {"Down from beyond the last item wraps to the first", sortMenu, 5, kDown, 1, 1},
         {"Up in a menu without a selectable item keeps current",
          {{"_"}, {"Off", false}},
          1,
