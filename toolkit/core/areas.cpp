@@ -184,6 +184,19 @@ void PutBack(int16_t& d, bool release) {
     }
 }
 
+// Gives up, without putting anything back, the strips a far-memory save
+// stored in the slots from depth on before it failed part-way, so the stack
+// is as it was before that save.
+void DropStripsFrom(int16_t depth) {
+    for (int16_t slot = depth; slot < SaveDepth && slot <= kSavedAreaSlots; ++slot) {
+        if (slot < 1 || SavedAreas[slot].free != 0) continue;
+        dospc::farfree(SavedAreas[slot].image);
+        SavedAreas[slot].image = nullptr;
+        SavedAreas[slot].free = 1;
+    }
+    SaveDepth = depth;
+}
+
 }  // namespace
 
 int32_t CeilDiv(int32_t a, int32_t b) {
@@ -271,14 +284,17 @@ void RedrawArea(int16_t index, int16_t* status) {
 void InvertRect(const Rect* r) {
     if (r->right == r->left || r->top == r->bottom) return;
     RestoreOp = dospc::XOR_PUT;
+    const int16_t depth = SaveDepth;
     SaveArea(r, &SaveStatus);
-    // Without a copy there is nothing to XOR back, and a restore would take
-    // another pop-up's area off the stack.
+    // Without a whole copy there is nothing to XOR back, and a restore would
+    // take another pop-up's area off the stack.
     if (SaveStatus == kDone) {
         dospc::setcolor(15);
         dospc::setwritemode(dospc::COPY_PUT);
         FillRect(r);
         RestoreArea(&SaveStatus);
+    } else {
+        DropStripsFrom(depth);
     }
     RestoreOp = dospc::COPY_PUT;
 }

@@ -334,6 +334,45 @@ TEST_P(FarMemoryAreasTest, FarMemoryStripsBeyondTheLastSlotStopWithMinusThree) {
     EXPECT_EQ(SaveDepth, 1);
 }
 
+TEST_P(FarMemoryAreasTest, InvertRectWhoseSaveStopsPartWayLeavesNoStripBehind) {
+    struct Case {
+        const char* name;
+        int areas_before;
+        unsigned long failing_allocation;  // 0: none
+        int16_t status;
+    };
+    const Case cases[] = {
+        {"the third strip would need slot 61", 58, 0, -3},
+        {"the far heap runs out at the second strip", 0, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scribble();
+        const Screen original = Snapshot();
+        for (int i = 1; i <= c.areas_before; ++i) {
+            const Rect r{static_cast<int16_t>(i * 10), 10, static_cast<int16_t>(i * 10 + 8), 20};
+            SaveArea(&r, &SaveStatus);
+            Paint(r, i % 16);
+        }
+        const int16_t depth = SaveDepth;
+        const Screen before = Snapshot();
+        dospc::FarHeapFailOnCall(c.failing_allocation);
+        Rect whole;
+        GetScreenRect(&whole);
+        InvertRect(&whole);
+        dospc::FarHeapNoFailures();
+        EXPECT_EQ(SaveStatus, c.status);
+        EXPECT_EQ(SaveDepth, depth) << "the strips that were stored are given up";
+        for (int slot = depth; slot <= kSavedAreaSlots; ++slot) {
+            EXPECT_EQ(SavedAreas[slot].free, 1) << "slot " << slot;
+        }
+        EXPECT_TRUE(SameScreen(before, Snapshot()));
+        EXPECT_EQ(MouseShowCount, 0);
+        RestoreAll();
+        EXPECT_TRUE(SameScreen(original, Snapshot())) << "every pop-up's area comes back";
+    }
+}
+
 TEST_P(ExpandedMemoryAreasTest, ARestoreWhosePageMappingFailsKeepsTheSlotBusy) {
     const uint16_t handles = OpenHandles();
     const Rect r{10, 10, 200, 100};
