@@ -89,6 +89,12 @@ void Store(const Rect* r, int16_t* status) {
     slot.size = total;
     slot.rect = *r;
     slot.link = Narrow(rows - 1);
+    // A row that fills more than half of 64 KB leaves no rows to count the
+    // pages by: the page frame cannot take such an area.
+    if (rows < 2) {
+        *status = kNoMemory;
+        return;
+    }
     const int32_t pages = CeilDiv((r->bottom - r->top) * 4, rows - 1);
     slot.pages = static_cast<uint8_t>(pages);
     uint16_t total_pages = 0;

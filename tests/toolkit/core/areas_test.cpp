@@ -287,6 +287,27 @@ TEST_P(AreasTest, AOneRowRectangleCannotGoToExpandedMemory) {
     EXPECT_EQ(MouseShowCount, 0);
 }
 
+TEST_P(AreasTest, ARectangleWhoseOneRowFillsHalfOf64KB) {
+    // Far memory keeps it a row at a time; expanded memory, which spreads
+    // rows over the page frame, cannot hold it.
+    const Screen before = Snapshot();
+    const Rect wide{-32768, 100, 32767, 102};
+    int16_t status = 5;
+    SaveArea(&wide, &status);
+    EXPECT_EQ(MouseShowCount, 0);
+    if (Expanded()) {
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(SaveDepth, 1);
+        return;
+    }
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(SaveDepth, 4) << "one strip a row";
+    Paint(Rect{0, 100, 639, 102}, 0);
+    RestoreArea(&status);
+    EXPECT_EQ(SaveDepth, 1);
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
+}
+
 TEST_P(AreasTest, SaveAreaWithShadowTakesTheShadowToo) {
     const Screen before = Snapshot();
     const Rect r{200, 200, 260, 240};
