@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dospc/dos/dos.h"
 #include "dospc/ems/ems.h"
@@ -454,6 +456,33 @@ TEST_P(ExpandedMemoryAreasTest, ASaveWhosePageMappingFailsGivesItsHandleBack) {
     EXPECT_EQ(SavedAreas[1].free, 1);
     EXPECT_EQ(OpenHandles(), handles) << "no handle is left without a slot";
     EXPECT_EQ(MouseShowCount, 0);
+}
+
+// The emulated driver, noting every page mapping as (physical, logical).
+std::vector<std::pair<int, int>> maps_made;
+void DriverNotingMaps(dospc::Regs* regs) {
+    if (dospc::HighByte(regs->ax) == 0x44)
+        maps_made.emplace_back(dospc::LowByte(regs->ax), regs->bx);
+    dospc::EmsService(regs);
+}
+
+TEST_P(ExpandedMemoryAreasTest, TheWholeScreenIsMappedFourPagesAtATime) {
+    // A mapping that saved and restored alike with the wrong logical pages
+    // would still give the screen back; only the calls tell.
+    const std::vector<std::pair<int, int>> expected = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {0, 8}, {1, 9},
+    };
+    dospc::InstallService(0x67, dospc::getvect(0x67), DriverNotingMaps);
+    Rect whole;
+    GetScreenRect(&whole);
+    maps_made.clear();
+    SaveArea(&whole, &SaveStatus);
+    ASSERT_EQ(SaveStatus, 0);
+    EXPECT_EQ(maps_made, expected) << "save";
+    maps_made.clear();
+    RestoreArea(&SaveStatus);
+    EXPECT_EQ(SaveStatus, 0);
+    EXPECT_EQ(maps_made, expected) << "restore";
 }
 
 TEST_P(AreasTest, RedrawAreaOfASlotHoldingNothingDrawsNothing) {
