@@ -31,10 +31,27 @@ int16_t PollButtons() {
     return toolkit::MouseButtons;
 }
 
+// The graphics library takes an image's size from its first two words. An
+// odd or short file can leave words there that describe more than the
+// buffer holds; such a tile is left out rather than drawn from the memory
+// beyond its buffer.
+bool ImageFitsBuffer(const tileset::TileImage* image) {
+    const uint8_t* b = image->bytes;
+    const int64_t width = (b[0] | b[1] << 8) + 1;
+    const int64_t height = (b[2] | b[3] << 8) + 1;
+    const int64_t bytes = 6 + (width + 7) / 8 * 4 * height;
+    return bytes <= tileset::kImageBytes;
+}
+
+void DrawTile(int x, int y, int tile) {
+    const tileset::TileImage* image = TileSet.tiles[tile];
+    if (ImageFitsBuffer(image)) dospc::putimage(x, y, image, dospc::COPY_PUT);
+}
+
 void MagnifyTile(int tile) {
     toolkit::HideMouse();
     dospc::clearviewport();
-    dospc::putimage(0, 0, TileSet.tiles[tile], dospc::COPY_PUT);
+    DrawTile(0, 0, tile);
     for (int r = 0; r < tileset::kTileHeight; ++r) {
         for (int m = 0; m < kMagnifiedColumns; ++m) {
             const int colour = static_cast<int>(dospc::getpixel(m, r));
@@ -74,7 +91,7 @@ int16_t LabelColour() {
 
 void DrawTileSheet() {
     for (const SheetPlace& place : kSheetPlaces) {
-        dospc::putimage(place.x, place.y, TileSet.tiles[place.tile], dospc::COPY_PUT);
+        DrawTile(place.x, place.y, place.tile);
         TileRects[place.tile] = {place.x, place.y, static_cast<int16_t>(place.x + kHitWidth),
                                  static_cast<int16_t>(place.y + kHitHeight)};
     }

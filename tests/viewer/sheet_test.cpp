@@ -280,6 +280,58 @@ TEST_F(SheetTest, TheLabelColourStandsOutFromColourZero) {
     }
 }
 
+// An image takes its size from its first two words; a file can put words
+// there that describe more than the 1446-byte buffer holds. Such a tile is
+// left out of the sheet and the magnified view instead of being drawn from
+// memory past its buffer.
+TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
+    struct Case {
+        const char* name;
+        int tile;
+        std::array<uint8_t, 4> size_words;  // -1 size words of the tile: width, height
+        bool cut_after_first_byte;          // the file ends one byte into the tile's image
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the file ends one byte into tile 0's image", 0, {0x2B, 0, 0, 0}, true, false},
+        {"tile 3 says 640 x 480", 3, {0x7F, 0x02, 0xDF, 0x01}, false, false},
+        {"tile 3 says 44 x 61, one row too many", 3, {0x2B, 0, 0x3C, 0}, false, false},
+        {"tile 3 says 49 x 60, one plane byte too wide", 3, {0x30, 0, 0x3B, 0}, false, false},
+        {"tile 3 says 48 x 60, which still fits", 3, {0x2F, 0, 0x3B, 0}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer_testing::SetFile odd = viewer_testing::PatternSet("Odd sizes");
+        std::copy(c.size_words.begin(), c.size_words.end(), odd.images[c.tile].begin());
+        viewer_testing::Bytes bytes = viewer_testing::FileBytes(odd);
+        if (c.cut_after_first_byte) {
+            bytes.resize(tileset::kHeaderBytes + c.tile * tileset::kTileRecordBytes + 3);
+        }
+        viewer_testing::WriteFile(tilvane::TileSetPath, bytes);
+        tilvane::LoadTileSet();
+        tilvane::DrawTileSheet();
+        const Screen screen = CurrentScreen();
+        for (const tilvane::SheetPlace& place : tilvane::kSheetPlaces) {
+            const bool shown = place.tile != c.tile || c.drawn;
+            for (int y = 0; y < tileset::kTileHeight; ++y) {
+                for (int x = 0; x < tileset::kTileWidth; ++x) {
+                    ASSERT_EQ(screen[(place.y + y) * 640 + place.x + x],
+                              shown ? PatternPixel(place.tile, x, y) : 0)
+                        << "tile " << place.tile << " pixel (" << x << ", " << y << ")";
+                }
+            }
+        }
+        const tilvane::SheetPlace& place = tilvane::kSheetPlaces[c.tile == 0 ? 0 : 9];
+        ASSERT_EQ(place.tile, c.tile);
+        EXPECT_EQ(
+            Pick({Move(place.x + 20, place.y + 20), Down(kLeft), Up(kLeft), Step{}, Down(kLeft)}),
+            0);
+        EXPECT_TRUE(
+            SameScreen(last_polled_screen, c.drawn ? Magnified(c.tile) : Screen(640 * 480, 0)));
+        dospc::MouseHostButton(kLeft, false);
+    }
+}
+
 TEST_F(SheetTest, OnlyPointsStrictlyInsideAHitRectanglePick) {
     tilvane::DrawTileSheet();
     struct Case {
