@@ -221,6 +221,50 @@ TEST(GetMouseInfo, NamesTheKnownTypesAndLeavesTheBufferForOthers) {
     }
 }
 
+// A stand-in driver that keeps the registers of the last call.
+dospc::Regs last_call;
+void RecordingMouse(dospc::Regs* regs) {
+    last_call = *regs;
+}
+
+TEST(MouseDriverCalls, EachOperationLoadsItsRegisters) {
+    struct Case {
+        const char* name;
+        void (*call)();
+        dospc::Regs expected;  // ax, bx, cx, dx, si, di, ds, es
+    };
+    const Case cases[] = {
+        {"SetMouseXRange", [] { SetMouseXRange(-5, 600); }, {0x07, 0, 0xFFFB, 600}},
+        {"SetMouseYRange", [] { SetMouseYRange(3, 470); }, {0x08, 0, 3, 470}},
+        {"SetTextCursor", [] { SetTextCursor(1, 0x77FF, 0x7700); }, {0x0A, 1, 0x77FF, 0x7700}},
+        {"SetMouseHandler",
+         [] { SetMouseHandler(0x1F, 0x1234, 0x5678); },
+         {0x0C, 0, 0x1F, 0x5678, 0, 0, 0, 0x1234}},
+        {"LightPenOn", [] { LightPenOn(); }, {0x0D}},
+        {"LightPenOff", [] { LightPenOff(); }, {0x0E}},
+        {"SetMickeyRatio", [] { SetMickeyRatio(8, 16); }, {0x0F, 0, 8, 16}},
+        {"SetHideArea", [] { SetHideArea(10, 20, 30, 40); }, {0x10, 0, 10, 20, 30, 40}},
+        {"SetSpeedThreshold", [] { SetSpeedThreshold(64); }, {0x13, 0, 0, 64}},
+        {"DisableMouseDriver", [] { DisableMouseDriver(); }, {0x1F}},
+        {"EnableMouseDriver", [] { EnableMouseDriver(); }, {0x20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dospc::MemoryReset();
+        dospc::RemoveAllServices();
+        dospc::InstallService(0x33, {0xC800, 0}, RecordingMouse);
+        last_call = dospc::Regs{0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE, 0xEEEE};
+        c.call();
+        EXPECT_EQ(last_call.ax, c.expected.ax);
+        EXPECT_EQ(last_call.bx, c.expected.bx);
+        EXPECT_EQ(last_call.cx, c.expected.cx);
+        EXPECT_EQ(last_call.dx, c.expected.dx);
+        EXPECT_EQ(last_call.si, c.expected.si);
+        EXPECT_EQ(last_call.di, c.expected.di);
+        EXPECT_EQ(last_call.es, c.expected.es);
+    }
+}
+
 TEST(GetMouseInfo, NeverWritesPastTheCallersBuffer) {
     dospc::MemoryReset();
     dospc::RemoveAllServices();
