@@ -1,6 +1,7 @@
 #include "viewer/tilvane.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "dospc/dos/dos.h"
@@ -59,6 +60,11 @@ void TakeTileBuffers() {
             std::printf("Insufficient memory!!\n\n");
             dospc::exit(kNoMemoryStatus);
         }
+        // Until a file fills it, a tile is an empty picture of its size, not
+        // whatever the heap held: a short first file keeps it.
+        std::memset(tile->bytes, 0, sizeof tile->bytes);
+        tile->bytes[0] = tileset::kTileWidth - 1;
+        tile->bytes[2] = tileset::kTileHeight - 1;
     }
 }
 

@@ -3,6 +3,7 @@
 // it, and a far heap that runs out at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -81,7 +82,13 @@ TEST_F(MainLoopTest, AFileGoneSinceTheScanIsNamedAndThePreviousSetStays) {
     EXPECT_EQ(toolkit::MouseShowCount, 1);
     for (int i = 0; i < tileset::kTileCount; ++i) {
         EXPECT_EQ(tilvane::TileRectPtrs[i], &tilvane::TileRects[i]);
-        EXPECT_NE(tilvane::TileSet.tiles[i], nullptr);
+        ASSERT_NE(tilvane::TileSet.tiles[i], nullptr);
+        // An empty 44 x 60 picture until a file fills it.
+        const uint8_t* image = tilvane::TileSet.tiles[i]->bytes;
+        EXPECT_EQ(image[0] | image[1] << 8, 43) << "tile " << i;
+        EXPECT_EQ(image[2] | image[3] << 8, 59) << "tile " << i;
+        EXPECT_EQ(std::count(image + 4, image + tileset::kImageBytes, 0), tileset::kImageBytes - 4)
+            << "tile " << i;
     }
     shows_at_first_selector_poll = -1;
     toolkit::PrePollHook = RemoveSecondSetWhenListedAgain;
