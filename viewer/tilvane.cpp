@@ -86,6 +86,8 @@ void ShowCannotOpen(const std::string& path) {
 // The picked file's full name: the directory as the selector used it and
 // the file's name as the directory holds it.
 bool PickedFile() {
+    // The folder keeps its trimmed form for the next selector as well.
+    SelectorPath = toolkit::TrimmedPath(SelectorPath.c_str());
     if (ChosenEntry < 1 || ChosenEntry > Files.count) return false;
     TileSetPath = toolkit::EntryFileName(SelectorPath.c_str(), &Files, ChosenEntry);
     return true;

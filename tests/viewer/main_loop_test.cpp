@@ -103,6 +103,32 @@ TEST_F(MainLoopTest, AFileGoneSinceTheScanIsNamedAndThePreviousSetStays) {
     EXPECT_TRUE(std::filesystem::exists("back.png"));
 }
 
+// A pick drops one trailing blank from the selector's folder for good; a
+// selector left without a pick keeps the folder as it was.
+TEST_F(MainLoopTest, APickDropsOneTrailingBlankFromTheSelectorFolder) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"picked and left", "wait 200\nkey Enter\nwait 300\nclick 600 30\nwait 300\nkey Esc\n",
+         "./"},
+        {"no pick", "wait 200\nkey Esc\n", "./ "},
+    };
+    viewer_testing::WriteFile("V01.TIS",
+                              viewer_testing::FileBytes(viewer_testing::PatternSet("Blank")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerOnWithScript(c.script);
+        tilvane::StartTilvane();
+        tilvane::SelectorPath = "./ ";
+        EXPECT_EQ(tilvane::RunMainLoop(), 0);
+        EXPECT_EQ(tilvane::SelectorPath, c.expected);
+    }
+    EXPECT_STREQ(tilvane::TileSet.name, "Blank");
+}
+
 TEST_F(MainLoopTest, NoRoomForTheTileBuffers) {
     struct Case {
         const char* name;
