@@ -168,6 +168,63 @@ TEST(EMSCalls, AllocationMappingAndFreeingReachTheFrame) {
     EXPECT_STREQ(EMSMessage, "invalid EMM handle.");
 }
 
+// A stand-in driver that keeps the registers it was called with and answers
+// with distinct words in BX and DX, a version byte in AL and `stand_in_status`.
+dospc::Regs call_seen;
+void AnsweringService(dospc::Regs* regs) {
+    call_seen = *regs;
+    regs->bx = 0xB0B1;
+    regs->dx = 0xD0D1;
+    regs->ax = dospc::MakeWord(stand_in_status, 0x32);
+}
+
+TEST(EMSCalls, EachCallLoadsItsRegistersAndTakesItsOutputWhateverTheStatus) {
+    static uint16_t word_out = 0;
+    static uint16_t second_out = 0;
+    static uint8_t byte_out = 0;
+    struct Case {
+        const char* name;
+        void (*call)();
+        uint16_t ax, bx, dx;    // as the driver sees them
+        uint16_t word, second;  // word_out and second_out afterwards
+        uint8_t byte;           // byte_out afterwards
+    };
+    const Case cases[] = {
+        {"MapEMSPage", [] { MapEMSPage(3, 0x0123, 0x0456); }, 0x4403, 0x0123, 0x0456, 0, 0, 0},
+        {"FreeEMSPages", [] { FreeEMSPages(0x0789); }, 0x4500, 0, 0x0789, 0, 0, 0},
+        {"SaveEMSMap", [] { SaveEMSMap(0x0A0B); }, 0x4700, 0, 0x0A0B, 0, 0, 0},
+        {"RestoreEMSMap", [] { RestoreEMSMap(0x0C0D); }, 0x4800, 0, 0x0C0D, 0, 0, 0},
+        {"AllocEMSPages: the handle from DX", [] { AllocEMSPages(7, &word_out); }, 0x4300, 7, 0,
+         0xD0D1, 0, 0},
+        {"GetEMSHandlePages: from BX", [] { GetEMSHandlePages(0x0E0F, &word_out); }, 0x4C00, 0,
+         0x0E0F, 0xB0B1, 0, 0},
+        {"GetPageFrame: from BX", [] { GetPageFrame(&word_out); }, 0x4100, 0, 0, 0xB0B1, 0, 0},
+        {"GetEMSHandleCount: from BX", [] { GetEMSHandleCount(&word_out); }, 0x4B00, 0, 0, 0xB0B1,
+         0, 0},
+        {"GetPageCounts: total from DX, free from BX",
+         [] { GetPageCounts(&word_out, &second_out); }, 0x4200, 0, 0, 0xD0D1, 0xB0B1, 0},
+        {"GetEMSVersion: from AL", [] { GetEMSVersion(&byte_out); }, 0x4600, 0, 0, 0, 0, 0x32},
+    };
+    for (const uint8_t status : {uint8_t{0}, uint8_t{0x89}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", status " + std::to_string(status));
+            InstallStandIn("EMMXXXX0");
+            dospc::InstallService(0x67, {kStandInSegment, 0x0012}, AnsweringService);
+            stand_in_status = status;
+            word_out = second_out = 0;
+            byte_out = 0;
+            c.call();
+            EXPECT_EQ(call_seen.ax, c.ax);
+            EXPECT_EQ(call_seen.bx, c.bx);
+            EXPECT_EQ(call_seen.dx, c.dx);
+            EXPECT_EQ(EMSStatus, status);
+            EXPECT_EQ(word_out, c.word);
+            EXPECT_EQ(second_out, c.second);
+            EXPECT_EQ(byte_out, c.byte);
+        }
+    }
+}
+
 TEST(EMSStatusText, CoversExactlyTheStandardFailureCodes) {
     EXPECT_EQ(EMSStatusText(0x7F), nullptr);
     EXPECT_EQ(EMSStatusText(0x90), nullptr);
