@@ -172,10 +172,14 @@ TEST_P(GraphicsTest, ReopenKeepsGraphicsModeAndResetsTheRest) {
     dospc::putpixel(3, 3, 12);
     GraphDriver = 77;  // would show if initgraph ran again
     CaretOn = 1;
+    const Rect r{0, 0, 20, 20};
+    InvertRect(&r);  // leaves the XOR write mode behind
     GM_reopen();
     EXPECT_EQ(GraphDriver, 77);
     EXPECT_EQ(CaretOn, 0);
     EXPECT_EQ(dospc::getpixel(3, 3), 7u);
+    EXPECT_TRUE(SameScreen(Screen(640 * 480, 7), Snapshot()))
+        << "the desktop is drawn with COPY_PUT";
 }
 
 struct SchemeCase {
