@@ -61,6 +61,9 @@ void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t 
                    uint8_t save) {
     const int16_t items = options ? 4 : 3;
     InitMenu(items, legend, &SaveStatus);
+    // Without all its buffers the record cannot be used; its item count
+    // tells the caller.
+    if (SaveStatus != 0) return;
     SetText(legend, LegendFinish, multiple ? MultipleFinishText : FinishText);
     SetText(legend, LegendCancel, CancelText);
     SetText(legend, LegendMove, MoveText);
@@ -106,7 +109,18 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
     Menu main = {};
     Menu sort = {};
     Menu order = {};
-    InitMenu(4, &main, &SaveStatus);
+    int16_t status = 0;
+    InitMenu(4, &main, &status);
+    if (status == 0) InitMenu(3, &sort, &status);
+    if (status == 0) InitMenu(2, &order, &status);
+    SaveStatus = status;
+    if (status != 0) {
+        // A menu without all its buffers cannot be used: no menu opens.
+        FreeMenu(&main);
+        FreeMenu(&sort);
+        FreeMenu(&order);
+        return;
+    }
     SetText(&main, 1, "Filespec");
     SetText(&main, 2, "Path");
     SetText(&main, 3, "Sort");
@@ -118,12 +132,10 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
     std::strncpy(main.title, OptionsTitle, MenuTextMax);
     main.x = x;
     main.y = y;
-    InitMenu(3, &sort, &SaveStatus);
     SetText(&sort, 1, "Name");
     SetText(&sort, 2, "Extension");
     SetText(&sort, 3, "Date-Time");
     sort.itemEnabled[2] = 0;
-    InitMenu(2, &order, &SaveStatus);
     SetText(&order, 1, "Ascending");
     SetText(&order, 2, "Descending");
 

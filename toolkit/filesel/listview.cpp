@@ -136,21 +136,26 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
         }
     }
     InitMenu(rows, menu, &SaveStatus);
-    ShowListRows(menu, list, static_cast<int16_t>(x + TickColumnWidth),
-                 static_cast<int16_t>(y + TextInsetY + h), rows, list->top, 0);
+    // Without all its buffers the rows menu cannot be used; the box stays
+    // empty and the menu's item count tells the caller.
+    if (SaveStatus == 0) {
+        ShowListRows(menu, list, static_cast<int16_t>(x + TickColumnWidth),
+                     static_cast<int16_t>(y + TextInsetY + h), rows, list->top, 0);
+    }
     ShowMouse();
 }
 
 void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_t rows, int16_t top,
                   uint8_t filtered) {
+    if (menu->itemCount < rows) return;  // a record InitMenu could not fill
     menu->x = x;
     menu->y = y;
     for (int16_t j = 1; j <= rows; ++j) {
         const int16_t e = static_cast<int16_t>(top + j - 1);
-        const char* text = e >= 1 && e <= list->count ? list->text[e] : "";
-        std::strncpy(menu->itemText[j], text, MenuTextMax);
+        const bool listed = e >= 1 && e <= list->count;
+        std::strncpy(menu->itemText[j], listed ? list->text[e] : "", MenuTextMax);
         menu->itemText[j][MenuTextMax] = '\0';
-        if (filtered) menu->itemEnabled[j] = list->locked[e] ? 0 : 1;
+        if (filtered) menu->itemEnabled[j] = listed && list->locked[e] ? 0 : 1;
     }
     menu->shadow = 0;
     // The menu's outline would show inside the list box.

@@ -134,6 +134,18 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
             case Stage::kDraw:
                 OpenFileListView(x, y, &rows, list, line1, line2, 1, list->rows, &box, &bar);
                 DrawKeyLegend(&box, &legend, multiple, options, 1);
+                if (rows.itemCount != list->rows || legend.itemCount != (options ? 4 : 3)) {
+                    // The far heap could not hold the rows' or the buttons'
+                    // texts: a dialog without them could not be used.
+                    RestoreToDepth(depth);
+                    FreeMenu(&rows);
+                    FreeMenu(&legend);
+                    KeyHit = 0;
+                    ShowPatternMessage(pattern, NoMemoryForList);
+                    *ticks = 0;
+                    *chosen = -1;
+                    return;
+                }
                 done = 0;
                 result = 0;
                 stage = Stage::kLoop;

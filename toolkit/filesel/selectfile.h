@@ -23,8 +23,9 @@ inline constexpr char NoMemoryForList[] = ": not enough memory for the list.";
 // keep the new values for the caller. When ticks > 0 the picked entry is
 // list->name[chosen] (the file's stored name; EntryFileName joins it to the
 // path); the caller releases the list with FreeFileList. chosen is -1 and
-// ticks 0 when no file matched, or the list could not be built. The screen
-// is as before the call when it returns.
+// ticks 0 when no file matched, or the list (or the texts of the dialog's
+// rows and buttons) could not be had. The screen is as before the call when
+// it returns.
 void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std::string* filespec,
                 std::string* path, const char* filter, uint8_t multiple, uint8_t filespecOn,
                 uint8_t pathOn, uint8_t sortOn, uint8_t options, FileList* list, int16_t* chosen,

@@ -15,6 +15,7 @@
 #include "scratch_dir.h"
 #include "screen_fixture.h"
 #include "toolkit/core/input.h"
+#include "toolkit/filesel/listview.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/status.h"
 
@@ -58,7 +59,9 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         toolkit::PostPollHook = nullptr;
         dospc::FarHeapNoFailures();
         const Snapshot after = TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        if (checkScreen_) {
+            EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        }
         EXPECT_EQ(toolkit::SaveDepth, depth);
         ExpectShowCountKept();
     }
@@ -73,6 +76,8 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
     }
     static int Pixel(const Snapshot& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
 
+    // Off where a refused block is a saved area that cannot come back.
+    bool checkScreen_ = true;
     unsigned long failHeapCall_ = 0;  // the far-heap call of the dialog that fails; 0 none
     std::string filespec_ = "*.tis";
     std::string path_;
@@ -287,6 +292,34 @@ TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {
     Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.path(),
         {.filter = "", .multiple = 0, .options = 0});
     EXPECT_EQ(ticks_, 0);
+}
+
+TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage) {
+    ScratchDir dir;
+    for (const char* name : {"a.tis", "b.tis", "c.tis"}) dir.AddSet(name, "Set");
+    // Far-heap blocks in order: the list's texts and names, then the rows',
+    // the buttons' and the options menus' texts, again after the redraw.
+    const std::vector<std::string> script = {
+        "key Alt+O", "key S",        "key Enter",  "key D",        "key Enter",    "key D",
+        "key Enter", "move 120 250", "press left", "move 140 270", "release left", "key Esc"};
+    // In far memory the saved areas are far-heap blocks as well.
+    checkScreen_ = GetParam() != 0;
+    for (unsigned long call = 1; call <= 40; ++call) {
+        SCOPED_TRACE("far-heap block " + std::to_string(call) + " refused");
+        failHeapCall_ = call;
+        Run(script, dir.path());
+        // Cancelled by Esc; told and ended; or, without its options menu,
+        // the menu's keys reached the list and Enter picked the first entry.
+        const bool cancelled = chosen_ == toolkit::ListKeyForDialog && ticks_ == 0;
+        const bool told = chosen_ == -1 && ticks_ == 0;
+        const bool picked = chosen_ == 1 && ticks_ == 1;
+        EXPECT_TRUE(cancelled || told || picked) << chosen_ << " " << ticks_;
+        if (call == 40) {
+            EXPECT_TRUE(cancelled);
+        }
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryModes, SelectFileTest, ::testing::Values(4096u, 0u),
