@@ -153,6 +153,8 @@ TEST_F(InputTest, TheCaretBlinksEveryMoreThanFiveTicksAndHidesWithoutATrace) {
     int toggles = 0;
     int32_t last_toggle = CaretTick;
     const int16_t count = MouseShowCount;
+    dospc::setcolor(9);
+    dospc::moveto(31, 41);
     while (toggles < 4) {
         const uint8_t shown = CaretShown;
         PollInput();
@@ -166,6 +168,9 @@ TEST_F(InputTest, TheCaretBlinksEveryMoreThanFiveTicksAndHidesWithoutATrace) {
             EXPECT_EQ(dospc::getpixel(208, 150), expected);
             EXPECT_EQ(dospc::getpixel(209, 150), static_cast<unsigned>(WindowColour));
             EXPECT_EQ(MouseShowCount, count);
+            EXPECT_EQ(dospc::getcolor(), 9) << "the blink gives the colour back";
+            EXPECT_EQ(dospc::getx(), 31) << "and the pen";
+            EXPECT_EQ(dospc::gety(), 41);
         }
     }
     dospc::MouseHostButton(0, true);
@@ -182,7 +187,12 @@ TEST_F(InputTest, TheBarCaretStandsLeftOfItsPosition) {
     CaretVertical = 1;
     CaretX = 300;
     CaretY = 120;
+    dospc::setcolor(5);
+    dospc::moveto(17, 23);
     DrawCaret();
+    EXPECT_EQ(dospc::getcolor(), 5) << "the colour is given back";
+    EXPECT_EQ(dospc::getx(), 17) << "the pen is given back";
+    EXPECT_EQ(dospc::gety(), 23);
     const unsigned on = WindowColour ^ CaretColour;
     EXPECT_EQ(dospc::getpixel(299, 120), on);
     EXPECT_EQ(dospc::getpixel(299, 120 - LineHeight), on);
