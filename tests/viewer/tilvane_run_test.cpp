@@ -229,10 +229,14 @@ TEST(TilvaneRun, ButtonsHeldFromTheMagnifiedViewIntoTheSheet) {
                               ReadScreenshot(dir.File("title.png"))));
     }
     {
-        SCOPED_TRACE("the left button dismisses the view; held over a tile it is no pick");
+        SCOPED_TRACE(
+            "the left button dismisses the view; held over a tile it is no pick, and the right "
+            "button pressed with it does not leave the sheet");
         const RunResult run = View(dir, kOpen +
                                             "screenshot sheet.png\nclick 30 30\nwait 300\n"
                                             "press left\nwait 300\nscreenshot held.png\n"
+                                            "press right\nwait 300\nscreenshot both.png\n"
+                                            "release right\nwait 300\n"
                                             "release left\nwait 300\nscreenshot released.png\n"
                                             "click 90 30\nwait 300\nscreenshot tile1.png\n" +
                                             kQuitFromView);
@@ -240,6 +244,7 @@ TEST(TilvaneRun, ButtonsHeldFromTheMagnifiedViewIntoTheSheet) {
         const Screenshot sheet = ReadScreenshot(dir.File("sheet.png"));
         EXPECT_TRUE(ShowsSheetOf(sheet, picture));
         EXPECT_EQ(ReadScreenshot(dir.File("held.png")).indices, sheet.indices);
+        EXPECT_EQ(ReadScreenshot(dir.File("both.png")).indices, sheet.indices);
         EXPECT_EQ(ReadScreenshot(dir.File("released.png")).indices, sheet.indices);
         EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile1.png")), picture, 1));
     }
@@ -407,6 +412,27 @@ TEST(TilvaneRun, EscAtTheFirstSelectorEndsWithNothingLoaded) {
             ASSERT_EQ(last.At(x, y), expected) << "(" << x << ", " << y << ")";
         }
     }
+    // The title as the graphics library writes it: Triplex 8 at (100, 0) and
+    // the credit line in Triplex 4 at (45, 80), white, left and top justified.
+    dospc::ResetGraphics();
+    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    dospc::registerbgifont(&dospc::triplex_font);
+    int driver = dospc::VGA;
+    int mode = dospc::VGAHI;
+    dospc::initgraph(&driver, &mode, "");
+    dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
+    dospc::setcolor(15);
+    dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 8);
+    dospc::outtextxy(100, 0, "Tilvane II");
+    dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 4);
+    dospc::outtextxy(45, 80, "A viewer for Quorel tile sets");
+    const uint8_t* drawn = dospc::ScreenPixels();
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            ASSERT_EQ(last.At(x, y), drawn[y * 640 + x]) << "title (" << x << ", " << y << ")";
+        }
+    }
+    dospc::closegraph();
     EXPECT_EQ(last.palette[15], (Rgb8{255, 255, 255}));
     EXPECT_EQ(last.palette[0], (Rgb8{0, 0, 0}));
 }
