@@ -297,7 +297,7 @@ struct CloseCase {
     bool warns;
 };
 
-TEST_P(GraphicsTest, ClosingWithAnAreaPending) {
+TEST_P(GraphicsTest, ClosingWithAreasPending) {
     const bool ems = GetParam().ems_kb > 0;
     const CloseCase cases[] = {
         {"CloseGraphics", false, nullptr, ems},
@@ -318,11 +318,13 @@ TEST_P(GraphicsTest, ClosingWithAnAreaPending) {
         GM_open();
         Scribble();
         const Screen before = Snapshot();
-        const Rect r{100, 100, 300, 200};
-        SaveArea(&r, &SaveStatus);
-        ASSERT_EQ(SaveStatus, 0);
-        dospc::setcolor(2);
-        FillRect(&r);
+        // Two pop-ups, the second over part of the first.
+        for (const Rect& r : {Rect{100, 100, 300, 200}, Rect{250, 150, 400, 260}}) {
+            SaveArea(&r, &SaveStatus);
+            ASSERT_EQ(SaveStatus, 0);
+            dospc::setcolor(2);
+            FillRect(&r);
+        }
         screen_at_close.clear();
         dospc::SetGraphicsModeHooks(nullptr, KeepScreenAtClose);
         dospc::ClearRecordedTones();
@@ -362,7 +364,7 @@ TEST_P(GraphicsTest, ClosingWithAnAreaPending) {
             GetEMSHandleCount(&open_handles);
             EXPECT_EQ(open_handles, EMSHandlesAtStart);
         } else {
-            EXPECT_EQ(SaveDepth, 2) << "nothing was given back";
+            EXPECT_EQ(SaveDepth, 3) << "nothing was given back";
         }
         EXPECT_EQ(MouseShowCount, c.through_gm_close ? -1 : 0) << "GM_close hides the mouse once";
         ResetToolkit();
