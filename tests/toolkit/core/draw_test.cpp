@@ -242,6 +242,9 @@ TEST_F(DrawTest, OnTwoColoursTheHotLetterStandsOnAHatchedCell) {
     dospc::settextjustify(dospc::LEFT_TEXT, dospc::BOTTOM_TEXT);
     dospc::moveto(40, 200);
     DrawHotText("aBc", 9, 12);
+    EXPECT_EQ(dospc::getx(), 40 + dospc::textwidth("aBc")) << "the pen ends after the text";
+    EXPECT_EQ(dospc::gety(), 200);
+    EXPECT_EQ(dospc::getcolor(), 12);
     // The cell of "B": x 48 to 56, y from 200 - LineHeight + TextInsetY to 200.
     const int top = 200 - LineHeight + TextInsetY;
     const int step = CharWidth / 3;
