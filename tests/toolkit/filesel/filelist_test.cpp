@@ -2,6 +2,7 @@
 #include "toolkit/filesel/filelist.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -236,6 +237,27 @@ TEST(FileListSetNames, FileGoneBeforeItsSetNameIsReadShowsItsNameOnly) {
     for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
     EXPECT_EQ(texts.at("a.tis"), "a.tis      Kept");
     EXPECT_EQ(texts.at("b.tis"), "b.tis");
+}
+
+TEST(FileListSetNames, PipesAreNeitherListedNorOpened) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.tis").c_str(), 0600), 0);
+    dir.AddSet("a.tis", "Swapped");
+    dir.AddSet("b.tis", "Kept");
+    ListGuard list;
+    int16_t status = 99;
+    toolkit::ScanFileList((dir / "*.tis").c_str(), list.get(), &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(list->count, 2);
+    // A pipe put in a listed file's place after the scan: opening it to read
+    // would wait for a writer that never comes.
+    ASSERT_EQ(std::remove((dir / "a.tis").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir / "a.tis").c_str(), 0600), 0);
+    toolkit::ReadSetNames(dir.path().c_str(), list.get());
+    std::map<std::string, std::string> texts;
+    for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
+    EXPECT_EQ(texts.at("a.tis"), "a.tis");
+    EXPECT_EQ(texts.at("b.tis"), "b.tis      Kept");
 }
 
 TEST(FileListSetNames, UnreadableFileShowsItsNameOnly) {
