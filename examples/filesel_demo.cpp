@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string folder = argv[1];
-    if (folder.back() != '/') folder += '/';
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     if (!FillWithSamples(folder)) return 1;
 
     dospc::PowerOn("filesel_demo");
