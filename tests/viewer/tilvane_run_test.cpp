@@ -437,6 +437,17 @@ TEST(TilvaneRun, EscAtTheFirstSelectorEndsWithNothingLoaded) {
     EXPECT_EQ(last.palette[0], (Rgb8{0, 0, 0}));
 }
 
+// A normal end whose closing screenshot could not be written is no success.
+TEST(TilvaneRun, AClosingScreenshotThatCannotBeWrittenFailsTheRun) {
+    ScratchDir dir;
+    ASSERT_EQ(MakeSet(dir, viewer_run::FirstPicture(), "PIC", "Unseen"), "V01.TIS");
+    const RunResult run =
+        View(dir, "wait 200\nkey Esc\n", "DOSPC_SCREENSHOT=no-such-folder/last.png");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("DOSPC_SCREENSHOT: no-such-folder/last.png"), std::string::npos)
+        << run.err;
+}
+
 TEST(TilvaneRun, AFolderWithoutSetsEndsTheRunOnceTheSelectorHasSaidSo) {
     ScratchDir dir;
     WriteBytes(dir.File("notes.txt"), {'x'});
