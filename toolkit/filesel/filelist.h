@@ -34,9 +34,8 @@ struct FileList {
 // True when findfirst finds an ordinary file for pattern.
 bool AnyFileMatches(const char* pattern);
 // status 0: the list holds one entry per matching file, in directory order,
-// each text holding the shown file name. -1: no file matches, more than 500
-// do, or memory ran out; the list is then empty (or, when nothing matches,
-// as it was).
+// each text holding the shown file name. -1: no file matches or more than
+// 500 do (the list is left as it was), or memory ran out (the list is empty).
 void ScanFileList(const char* pattern, FileList* list, int16_t* status);
 // Gives back whatever the list held, then takes n empty entries. -1 when n
 // is above 500 (list unchanged) or memory ran out (list empty).

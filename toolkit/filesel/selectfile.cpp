@@ -212,6 +212,13 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     ShowPatternMessage(pattern, NotValidAfterOptions);
                     break;  // the options menu again
                 }
+                // A folder too big to list is no better than an empty one:
+                // the user is told and gets the menu again, rather than a
+                // dialog that ends with nothing picked.
+                if (rescan && MoreThanMaxFiles(pattern)) {
+                    ShowPatternMessage(pattern, TooManyFiles);
+                    break;
+                }
                 RestoreToDepth(depth);
                 FreeMenu(&rows);
                 FreeMenu(&legend);

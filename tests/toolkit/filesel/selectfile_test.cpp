@@ -267,6 +267,21 @@ TEST_P(SelectFileTest, PathWithoutItsSeparatorIsNotValidAndTheMenuComesBack) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis"}));
 }
 
+TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "First");
+    ScratchDir other;
+    AddNumbered(other, 501);
+    Run({"key Alt+O", "key P", "key Enter", "type " + other.path(), "key Enter",
+         // The message, dismissed; then the menu again, and a folder that lists.
+         "key Enter", "key P", "key Enter", "type " + dir.path(), "key Enter", "key Esc"},
+        dir.path());
+    EXPECT_EQ(path_, dir.path());
+    EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
+}
+
 TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
     ScratchDir dir;
     constexpr std::time_t kDay = 86400;
