@@ -208,7 +208,8 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                                          LineHeight),
                     filespecOn, pathOn, sortOn, &ascending, filespec, path, &sortKind, &rescan);
                 pattern = PatternOf(*path, *filespec);
-                if (!AnyFileMatches(pattern.c_str())) {
+                const bool matches = AnyFileMatches(pattern.c_str());
+                if (!matches && (filespecOn || pathOn)) {
                     ShowPatternMessage(pattern, NotValidAfterOptions);
                     break;  // the options menu again
                 }
@@ -222,7 +223,10 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 RestoreToDepth(depth);
                 FreeMenu(&rows);
                 FreeMenu(&legend);
-                if (rescan) {
+                // With neither the path nor the file spec open to editing,
+                // files gone since the scan cannot be mended in the menu: a
+                // rescan tells the user and ends the dialog.
+                if (rescan || !matches) {
                     FreeFileList(list);
                     stage = Stage::kScan;
                 } else {

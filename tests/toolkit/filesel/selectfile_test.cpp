@@ -30,14 +30,21 @@ using toolkit::FileList;
 // The screen as the last poll saw it: the dialog (or its message) while it
 // still waits for the input that ends it.
 Snapshot lastPolled;
+// A file removed at the first poll, once the dialog has listed it.
+std::string vanishingFile;
 void CapturePolledScreen() {
     lastPolled = TakeSnapshot();
+    if (!vanishingFile.empty()) {
+        std::remove(vanishingFile.c_str());
+        vanishingFile.clear();
+    }
 }
 
 struct Options {
     std::string filter;
     uint8_t multiple = 0;
     uint8_t options = 1;
+    uint8_t pathOn = 1;
 };
 
 class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<uint32_t> {
@@ -55,7 +62,8 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         const int16_t depth = toolkit::SaveDepth;
         dospc::FarHeapFailOnCall(failHeapCall_);
         toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, options.filter.c_str(),
-                            options.multiple, 0, 1, 1, options.options, &list_, &chosen_, &ticks_);
+                            options.multiple, 0, options.pathOn, 1, options.options, &list_,
+                            &chosen_, &ticks_);
         toolkit::PostPollHook = nullptr;
         dospc::FarHeapNoFailures();
         const Snapshot after = TakeSnapshot();
@@ -280,6 +288,21 @@ TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
     EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
+}
+
+TEST_P(SelectFileTest, FilesGoneWhileNeitherPathNorFilespecCanBeEditedEndTheDialog) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "First");
+    vanishingFile = dir / "a.tis";
+    // No menu choice could mend the pattern: the dialog ends as when nothing
+    // matched at its start, instead of offering the menu for ever.
+    Run({"key Alt+O", "key S", "key Enter", "key N", "key Enter", "key A", "key Enter",
+         "key Enter"},
+        dir.path(), {.filter = "", .multiple = 0, .options = 1, .pathOn = 0});
+    EXPECT_EQ(chosen_, -1);
+    EXPECT_EQ(ticks_, 0);
+    EXPECT_EQ(list_.count, 0);
+    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
 }
 
 TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
