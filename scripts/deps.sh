@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data console-setup-linux
   libx11-dev netpbm xvfb xauth xdotool
+  hyperfine time imagemagick
 )
 
 missing=()
