@@ -99,6 +99,12 @@ DateKey FetchKey(const FileList* list, int16_t i, const std::string& path, std::
     return {};
 }
 
+// The stand-by box's area, when its save worked; an area below it belongs
+// to someone else.
+void TakeBackStandBy(int16_t depth) {
+    if (SaveDepth > depth) RestoreArea(&SaveStatus);
+}
+
 }  // namespace
 
 void ShowStandBy(const char* message) {
@@ -115,6 +121,7 @@ void ShowStandBy(const char* message) {
 }
 
 void SortByName(FileList* list, uint8_t ascending) {
+    const int16_t depth = SaveDepth;
     ShowStandBy(ascending ? NameAscendingMessage : NameDescendingMessage);
     const int16_t n = list->count;
     for (int16_t s = 1; s <= n - 1; ++s) {
@@ -123,10 +130,11 @@ void SortByName(FileList* list, uint8_t ascending) {
             if (ascending ? order > 0 : order < 0) ExchangeEntries(list, s, d);
         }
     }
-    RestoreArea(&SaveStatus);
+    TakeBackStandBy(depth);
 }
 
 void SortByDateTime(FileList* list, const char* path, uint8_t ascending) {
+    const int16_t depth = SaveDepth;
     ShowStandBy(ascending ? DateAscendingMessage : DateDescendingMessage);
     const std::string prefix = TrimmedPath(path);
     std::string full;
@@ -141,7 +149,7 @@ void SortByDateTime(FileList* list, const char* path, uint8_t ascending) {
             }
         }
     }
-    RestoreArea(&SaveStatus);
+    TakeBackStandBy(depth);
 }
 
 }  // namespace toolkit

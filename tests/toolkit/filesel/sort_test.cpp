@@ -127,6 +127,33 @@ TEST_F(SortTest, TicksLocksAndNamesTravelWithTheirTexts) {
     EXPECT_EQ(list_.locked[3], 1);
 }
 
+TEST_F(SortTest, StandByBoxThatCouldNotBeSavedTakesNoOtherAreaBack) {
+    for (const bool byDate : {false, true}) {
+        SCOPED_TRACE(byDate ? "date-time sort" : "name sort");
+        PowerOn({}, 0);  // saved areas in far memory
+        Scribble();
+        // An area the sort's caller saved and still holds.
+        const int16_t before = toolkit::SaveDepth;
+        const toolkit::Rect callers{10, 10, 60, 40};
+        toolkit::SaveArea(&callers, &toolkit::SaveStatus);
+        const int16_t depth = toolkit::SaveDepth;
+        ASSERT_EQ(depth, before + 1);
+        Fill(&list_, {{"b.tis", ""}, {"a.tis", ""}});
+        // The stand-by box's save is the sort's first far-heap block.
+        dospc::FarHeapFailOnCall(1);
+        if (byDate) {
+            toolkit::SortByDateTime(&list_, "", 1);
+        } else {
+            toolkit::SortByName(&list_, 1);
+        }
+        dospc::FarHeapNoFailures();
+        EXPECT_EQ(toolkit::SaveDepth, depth);
+        ExpectShowCountKept();
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
+}
+
 TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
     struct BoxCase {
         const char* message;
