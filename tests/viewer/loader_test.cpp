@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -162,7 +163,7 @@ TEST_F(LoaderTest, LengthWordsBoundWhatIsStored) {
         Load(bytes);
 
         Image expected = Scribbled();
-        std::memcpy(expected.data(), body.data(), c.stored);
+        std::copy_n(body.begin(), c.stored, expected.begin());
         EXPECT_EQ(Buffer(1), expected);
         EXPECT_EQ(Buffer(0), set.images[0]);
         EXPECT_EQ(Buffer(2), set.images[2]);

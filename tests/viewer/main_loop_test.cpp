@@ -39,6 +39,12 @@ class MainLoopTest : public ::testing::Test {
         if (dospc::GraphicsActive()) dospc::closegraph();
         std::filesystem::current_path(home_);
         std::filesystem::remove_all(folder_);
+        FreeTileBuffers();
+    }
+
+    // The program keeps its buffers to its end; a test gives them back.
+    static void FreeTileBuffers() {
+        for (tileset::TileImage* tile : tilvane::TileSet.tiles) dospc::farfree(tile);
         tilvane::TileSet = {};
     }
 
@@ -110,23 +116,25 @@ TEST_F(MainLoopTest, APickDropsOneTrailingBlankFromTheSelectorFolder) {
         const char* name;
         std::string script;
         std::string expected;
+        const char* loaded;  // the set's name afterwards
     };
     const Case cases[] = {
         {"picked and left", "wait 200\nkey Enter\nwait 300\nclick 600 30\nwait 300\nkey Esc\n",
-         "./"},
-        {"no pick", "wait 200\nkey Esc\n", "./ "},
+         "./", "Blank"},
+        {"no pick", "wait 200\nkey Esc\n", "./ ", ""},
     };
     viewer_testing::WriteFile("V01.TIS",
                               viewer_testing::FileBytes(viewer_testing::PatternSet("Blank")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        FreeTileBuffers();
         PowerOnWithScript(c.script);
         tilvane::StartTilvane();
         tilvane::SelectorPath = "./ ";
         EXPECT_EQ(tilvane::RunMainLoop(), 0);
         EXPECT_EQ(tilvane::SelectorPath, c.expected);
+        EXPECT_STREQ(tilvane::TileSet.name, c.loaded);
     }
-    EXPECT_STREQ(tilvane::TileSet.name, "Blank");
 }
 
 TEST_F(MainLoopTest, NoRoomForTheTileBuffers) {
@@ -137,6 +145,7 @@ TEST_F(MainLoopTest, NoRoomForTheTileBuffers) {
     const Case cases[] = {{"the first buffer", 1}, {"the last buffer", 44}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        FreeTileBuffers();
         PowerOnWithScript("");
         dospc::FarHeapFailOnCall(c.failing_call);
         ::testing::internal::CaptureStdout();
