@@ -139,8 +139,12 @@ TEST_F(LoaderTest, LengthWordsBoundWhatIsStored) {
         {"exactly 1446", 1446, 1446, 1446},
         {"longer: the extra bytes are read and dropped", 1500, 1500, 1446},
         {"shorter: the rest of the buffer is kept", 100, 100, 100},
+        {"one byte past the buffer is read and dropped", 1447, 1447, 1446},
+        {"the largest length", 32767, 32767, 1446},
+        {"one byte", 1, 1, 1},
         {"zero reads nothing", 0, 0, 0},
         {"negative reads nothing", -5, 0, 0},
+        {"-1 inside the file is no end of file", -1, 0, 0},
         {"0x8000 is negative too", 0x8000, 0, 0},
     };
     for (const Case& c : cases) {
