@@ -291,6 +291,7 @@ std::FILE* fopen(const char* name, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
+    ForgetExactAnswers();
     const std::optional<HostMode> host = ParseMode(mode);
     if (!host) {
         errno = EINVAL;

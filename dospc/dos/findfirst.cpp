@@ -3,8 +3,12 @@
 // A search with wildcards takes a snapshot of the matching ordinary files
 // when findfirst runs, sorted by the bytes of their names so that runs are
 // repeatable, and findnext walks it. A search for one exact name stats that
-// name (see ResolveName), so it stays cheap when a caller repeats it for
-// every comparison of a sort. Single-threaded, as DOS was.
+// name (see ResolveName). Its answer is kept until the next input poll, fopen
+// or wildcard search: a sort that looks each entry up once per comparison
+// then costs one host lookup per file, not one per comparison (a host call
+// costs as much as thousands of comparisons). While a program computes
+// without polling, the folder is taken as it was at its first lookup, as if
+// every lookup had been made at that moment. Single-threaded, as DOS was.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +21,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dospc/dos/dos.h"
 #include "dospc/dos/names.h"
+#include "dospc/machine/machine.h"
 
 namespace dospc {
 
@@ -49,6 +55,20 @@ struct Search {
 
 std::map<uint32_t, Search> searches;  // by handle, so the oldest comes first
 uint32_t last_handle = 0;
+
+// Exact-name answers (nullopt: no such file) by the pattern as given, valid
+// while the poll count is `answers_poll`. Bounded, so a program that looks up
+// ever new names between two polls cannot grow it without end.
+constexpr std::size_t kMaxExactAnswers = 4096;
+// Looked up by the caller's text itself, without a copy into a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+std::unordered_map<std::string, std::optional<Found>, NameHash, std::equal_to<>> exact_answers;
+uint64_t answers_poll = 0;
 
 struct DosStamp {
     uint16_t date;
@@ -134,11 +154,52 @@ std::vector<Found> Gather(std::string_view dir, std::string_view spec) {
     return found;
 }
 
+// The kept answer to an exact-name search, or nullptr when there is none
+// still valid.
+const std::optional<Found>* KeptAnswer(const char* pattern) {
+    const uint64_t poll = MachinePollCount();
+    if (poll != answers_poll) {
+        exact_answers.clear();
+        answers_poll = poll;
+        return nullptr;
+    }
+    const auto kept = exact_answers.find(std::string_view(pattern));
+    return kept == exact_answers.end() ? nullptr : &kept->second;
+}
+
+// DOS keeps one name per file: the search finds the file fopen would open
+// for reading, and only that one.
+std::optional<Found> ExactAnswer(const char* pattern) {
+    struct stat info {};
+    std::optional<Found> answer;
+    if (const std::optional<std::string> stored =
+            ResolveName(pattern, Want::kOrdinaryFile, &info)) {
+        answer = Describe(*stored, info);
+    }
+    if (exact_answers.size() >= kMaxExactAnswers) exact_answers.clear();
+    exact_answers.emplace(pattern, answer);
+    return answer;
+}
+
+int Answer(ffblk* block, const std::optional<Found>& answer) {
+    if (!answer) {
+        errno = ENOENT;
+        return -1;
+    }
+    Fill(block, *answer);
+    return 0;
+}
+
 }  // namespace
+
+void ForgetExactAnswers() {
+    exact_answers.clear();
+}
 
 void ResetSearches() {
     searches.clear();
     last_handle = 0;
+    ForgetExactAnswers();
 }
 
 // Attribute bits are accepted but only ordinary files are ever listed, which
@@ -149,21 +210,13 @@ int findfirst(const char* pattern, ffblk* block, int /*attribute*/) {
         return -1;
     }
     Release(block);
+    if (const std::optional<Found>* kept = KeptAnswer(pattern)) return Answer(block, *kept);
     const auto [dir, spec] = SplitPath(pattern);
+    if (!HasWildcard(spec)) return Answer(block, ExactAnswer(pattern));
 
-    if (!HasWildcard(spec)) {
-        // DOS keeps one name per file: the search finds the file fopen
-        // would open for reading, and only that one.
-        struct stat info {};
-        const std::optional<std::string> stored = ResolveName(pattern, Want::kOrdinaryFile, &info);
-        if (!stored) {
-            errno = ENOENT;
-            return -1;
-        }
-        Fill(block, Describe(*stored, info));
-        return 0;
-    }
-
+    // A wildcard search lists the folder afresh; so do the exact-name
+    // searches after it.
+    ForgetExactAnswers();
     std::vector<Found> found = Gather(dir, spec);
     if (found.empty()) {
         errno = ENOENT;

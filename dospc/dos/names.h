@@ -53,7 +53,10 @@ std::optional<std::string> ResolveName(std::string_view path, Want want,
 
 // Forgets the cached directory listings.
 void ResetNameCache();
-// Ends every open directory search.
+// Ends every open directory search and forgets the kept exact-name answers.
 void ResetSearches();
+// Forgets the kept exact-name answers: fopen calls it, since opening may
+// create or truncate a file.
+void ForgetExactAnswers();
 
 }  // namespace dospc

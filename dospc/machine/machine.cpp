@@ -30,6 +30,9 @@ constexpr uint64_t kDelaySliceUs = 10'000;
 // The nap of an idle real-time poll.
 constexpr uint64_t kIdleNapUs = 1000;
 
+// Never reset: a power-on must not make an old count current again.
+uint64_t poll_count = 0;
+
 MachineConfig HeadlessDefaults() {
     MachineConfig config;
     config.headless = true;
@@ -261,7 +264,12 @@ bool HeadlessRun() {
     return state.headless;
 }
 
+uint64_t MachinePollCount() {
+    return poll_count;
+}
+
 void MachinePoll() {
+    ++poll_count;
     Tick();
     const uint64_t now_us = ClockNowUs();
     bool fired = ReadTerminalKeys(now_us);

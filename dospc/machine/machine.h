@@ -35,6 +35,11 @@ bool HeadlessRun();
 // updates the BIOS tick count, fires due script actions and keeps the window
 // live.
 void MachinePoll();
+// How many input polls the machine has made since it was first powered on.
+// A service may keep an answer for as long as this stays the same: while a
+// program computes without polling, nothing it asked for can have changed
+// on its account.
+uint64_t MachinePollCount();
 // The poll of a keyboard check (kbhit, getch): also lets the terminal feed
 // the keyboard when nothing else does.
 void MachineKeyboardCheck();

@@ -91,7 +91,10 @@ DateKey FetchKey(const FileList* list, int16_t i, const std::string& path, std::
     const char* name = list->name[i] != nullptr ? list->name[i] : "";
     full->assign(path);
     full->append(name);
-    dospc::ffblk block{};
+    // Only the search field needs a value before findfirst; clearing the
+    // whole record would cost as much as the search itself.
+    dospc::ffblk block;
+    block.ff_search = 0;
     for (int found = dospc::findfirst(full->c_str(), &block, dospc::FA_NORMAL); found == 0;
          found = dospc::findnext(&block)) {
         if (std::strcmp(block.ff_name, name) == 0) return {block.ff_fdate, block.ff_ftime};

@@ -238,6 +238,55 @@ TEST_F(DirectorySearch, SnapshotIsTakenAtFindfirst) {
     EXPECT_EQ(List("v0?.tis"), (std::vector<std::string>{"V01.TIS", "v00.tis"}));
 }
 
+// An exact-name answer is kept while the program computes without polling
+// (a date sort asks once per comparison), and asked afresh after whatever
+// may show a change: an input poll, an fopen, a wildcard search.
+TEST_F(DirectorySearch, ExactNameAnswersLastUntilThePollOrFileCallAfterThem) {
+    struct Case {
+        const char* name;
+        void (*between)(const std::string& dir);
+    };
+    const Case cases[] = {
+        {"an input poll", [](const std::string&) { MachinePoll(); }},
+        {"an fopen",
+         [](const std::string& dir) {
+             std::FILE* file = dospc::fopen((dir + "/readme.txt").c_str(), "rb");
+             ASSERT_NE(file, nullptr);
+             std::fclose(file);
+         }},
+        {"a wildcard search",
+         [](const std::string& dir) {
+             ffblk any{};
+             ASSERT_EQ(findfirst((dir + "/*.txt").c_str(), &any, FA_NORMAL), 0);
+         }},
+    };
+    const timespec later[2] = {{kKnownStamp + 86400, 0}, {kKnownStamp + 86400, 0}};
+    const timespec known[2] = {{kKnownStamp, 0}, {kKnownStamp, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string v01 = dir_ / "v01.tis";
+        ffblk block{};
+        ASSERT_EQ(findfirst(v01.c_str(), &block, FA_NORMAL), 0);
+        EXPECT_EQ(block.ff_fdate, kKnownDate);
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "V01.TIS").c_str(), later, 0), 0);
+        WriteFile(dir_ / "gone.tis", "x");
+        ASSERT_EQ(findfirst((dir_ / "gone.tis").c_str(), &block, FA_NORMAL), 0);
+        ASSERT_EQ(std::remove((dir_ / "gone.tis").c_str()), 0);
+
+        ASSERT_EQ(findfirst(v01.c_str(), &block, FA_NORMAL), 0);
+        EXPECT_EQ(block.ff_fdate, kKnownDate) << "kept until something may show the change";
+        EXPECT_EQ(findfirst((dir_ / "gone.tis").c_str(), &block, FA_NORMAL), 0);
+
+        c.between(dir_.path());
+        ASSERT_EQ(findfirst(v01.c_str(), &block, FA_NORMAL), 0);
+        EXPECT_EQ(block.ff_fdate, static_cast<uint16_t>(kKnownDate + 1));
+        EXPECT_EQ(findfirst((dir_ / "gone.tis").c_str(), &block, FA_NORMAL), -1);
+
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "V01.TIS").c_str(), known, 0), 0);
+        MachinePoll();
+    }
+}
+
 // A program started anew finds no search of the one before: a block it
 // reuses cannot walk on through an old snapshot, and no directory listing is
 // taken for current when it is not.
