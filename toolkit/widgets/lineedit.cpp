@@ -236,6 +236,7 @@ void PromptBox(const char* prompt, char* text, const char* initial) {
     Rect box;
     SetRect(&box, S16(cx - TextInsetX), S16(cy), S16(cx + w),
             S16(cy + 2 * LineHeight + 2 * TextInsetY));
+    const int16_t depth = SaveDepth;
     SaveAreaWithShadow(&box);
     HideMouse();
     DrawShadow(&box);
@@ -260,7 +261,9 @@ void PromptBox(const char* prompt, char* text, const char* initial) {
              S16(n > static_cast<size_t>(EditTextMax) ? EditTextMax : n), true, text, WindowColour,
              TextColour, false);
     KeyHit = 0;
-    RestoreArea(&SaveStatus);
+    // Nothing to give back when the box could not be saved; the area below
+    // is the caller's.
+    RestoreToDepth(depth);
     WaitWhileButtons(1);
 }
 

@@ -15,6 +15,7 @@
 #include "toolkit/shared/metrics.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
+#include "toolkit/widgets/ownarea.h"
 #include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
@@ -417,8 +418,12 @@ void DragMenu(Menu* menu) {
     using namespace dospc;
     SaveColour();
     setwritemode(COPY_PUT);
-    RestoreArea(&SaveStatus);
-    RestoreArea(&SaveStatus);
+    // A save under the menu may have failed unnoticed: only areas that are
+    // the menu's own come back, and only those are saved again.
+    const Rect titleArea = SavedRectOf(&menu->titleBar, menu->shadow != 0);
+    const Rect boxArea = SavedRectOf(&menu->box, menu->shadow != 0);
+    const bool titleSaved = GiveBackAreaOf(&titleArea);
+    const bool boxSaved = GiveBackAreaOf(&boxArea);
     setwritemode(XOR_PUT);
     setcolor(TextColour);
 
@@ -439,8 +444,8 @@ void DragMenu(Menu* menu) {
     menu->y = r.top;
 
     setwritemode(COPY_PUT);
-    DrawMenu(menu, true);
-    DrawMenuTitle(menu, true);
+    DrawMenu(menu, boxSaved);
+    DrawMenuTitle(menu, titleSaved);
     RestoreColour();
 }
 

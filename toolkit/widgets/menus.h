@@ -43,7 +43,8 @@ void RunMenu(Menu* menu, int16_t* choice, bool titleActive);
 void PlaceSubMenu(const Menu* parent, Menu* sub);
 
 // Takes a titled menu (its two saved areas newest in the store) off the
-// screen, drags its outline and draws it at the new place.
+// screen, drags its outline and draws it at the new place. An area whose save
+// failed is neither given back nor saved again: the stack keeps the caller's.
 void DragMenu(Menu* menu);
 
 }  // namespace toolkit

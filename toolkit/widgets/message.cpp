@@ -57,6 +57,7 @@ void ShowMessage(const char* text) {
         menu.x = static_cast<int16_t>((ScreenRect.right - dospc::textwidth(item)) / 2);
     }
     menu.y = static_cast<int16_t>(ScreenRect.bottom / 2);
+    const int16_t depth = SaveDepth;
     DrawMenu(&menu, true);
     DrawMenuTitle(&menu, true);
 
@@ -69,8 +70,8 @@ void ShowMessage(const char* text) {
     int16_t choice = 0;
     RunMenu(&menu, &choice, MessageBoxDrag != 0);
     KeyHit = 0;
-    RestoreArea(&SaveStatus);
-    RestoreArea(&SaveStatus);
+    // Only what the box managed to save: below it are the caller's areas.
+    RestoreToDepth(depth);
     // Nor may the dismissing click reach the widget below.
     WaitWhileButtons(1);
     FreeMenu(&menu);

@@ -15,6 +15,7 @@
 #include "toolkit/shared/metrics.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
+#include "toolkit/widgets/ownarea.h"
 #include "toolkit/widgets/pointer.h"
 #include "toolkit/widgets/textbox.h"
 
@@ -294,7 +295,10 @@ void DragPanel(Menu* panel) {
     using namespace dospc;
     SaveColour();
     setwritemode(COPY_PUT);
-    RestoreArea(&SaveStatus);
+    // Drawn without a save, or with one that failed, the panel has no area
+    // of its own on the stack: the newest belongs to someone else.
+    const Rect area = SavedRectOf(&panel->box, panel->shadow != 0);
+    const bool saved = GiveBackAreaOf(&area);
     setwritemode(XOR_PUT);
     ReadPointer();
     setcolor(TextColour);
@@ -312,7 +316,7 @@ void DragPanel(Menu* panel) {
     panel->x = r.left;
     panel->y = r.top;
     setwritemode(COPY_PUT);
-    DrawPanel(panel, true);
+    DrawPanel(panel, saved);
     RestoreColour();
 }
 

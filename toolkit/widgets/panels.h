@@ -27,7 +27,8 @@ void ClickPanel(Menu* panel);
 void RunPanel(Menu* panel);
 void ClearPanel(Menu* panel);
 // Takes a panel (its saved area newest in the store) off the screen, drags
-// its outline and draws it at the new place.
+// its outline and draws it at the new place. A panel drawn without a save,
+// or whose save failed, gives nothing back and saves nothing.
 void DragPanel(Menu* panel);
 
 }  // namespace toolkit

@@ -67,8 +67,15 @@ void TextBox(int16_t rows, int16_t cols, int16_t padX, int16_t padY, int16_t fil
     SetRect(r, px, py, static_cast<int16_t>(px + 2 * padX + cols * CharWidth),
             static_cast<int16_t>(py + padY + rows * LineHeight));
     if (save) {
+        const int16_t depth = SaveDepth;
         SaveArea(r, status);
         if (*status != kDone) {
+            // A far-memory save that ran out part-way keeps the strips it
+            // stored. Nothing was drawn over them, so putting them back
+            // leaves the screen as it is and the stack as the caller had it.
+            const int16_t failed = *status;
+            RestoreToDepth(depth);
+            *status = failed;
             return;
         }
     }

@@ -21,9 +21,9 @@ void TextLine(const char* text, const Rect* r, int16_t style, int16_t* status);
 
 // Draws a filled, outlined box at the drawing position, rows x cols of text
 // with padX on both sides and padY below the rows; negative colours take the
-// window and frame colours. With save, the screen under it is saved first
-// and nothing is drawn when that fails. Leaves the position on the first
-// text line inside the box.
+// window and frame colours. With save, the screen under it is saved first;
+// when that fails nothing is drawn and nothing stays saved. Leaves the
+// position on the first text line inside the box.
 void TextBox(int16_t rows, int16_t cols, int16_t padX, int16_t padY, int16_t fill, int16_t frame,
              bool save, Rect* r, int16_t* status);
 
