@@ -102,6 +102,16 @@ void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t 
     }
 }
 
+namespace {
+
+// The menu's newest area, when its saves worked: one below `depth` belongs to
+// the dialog.
+void TakeBackMenu(int16_t depth) {
+    if (SaveDepth > depth) RestoreAreaCopy(&SaveStatus);
+}
+
+}  // namespace
+
 void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, uint8_t sortOn,
                     uint8_t* ascending, std::string* filespec, std::string* path, int16_t* sortKind,
                     uint8_t* rescan) {
@@ -147,18 +157,18 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
     RunMenu(&main, &choice, true);
     switch (choice) {
         case -1:
-            RestoreAreaCopy(&SaveStatus);
+            TakeBackMenu(depth);
             break;
         case 1:
             PromptFor(FilespecPrompt, filespec);
             WaitWhileButtons(1);
-            RestoreAreaCopy(&SaveStatus);
+            TakeBackMenu(depth);
             *rescan = 1;
             break;
         case 2:
             PromptFor(PathPrompt, path);
             WaitWhileButtons(1);
-            RestoreAreaCopy(&SaveStatus);
+            TakeBackMenu(depth);
             *rescan = 1;
             break;
         case 3:

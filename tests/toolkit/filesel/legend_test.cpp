@@ -153,4 +153,31 @@ TEST_F(LegendTest, OptionsMenuChoices) {
     }
 }
 
+// With the store of saved areas full, the menu opens unsaved; leaving it
+// must not take the dialog's own areas beneath it off the stack.
+TEST_F(LegendTest, AnOptionsMenuThatCouldNotBeSavedGivesBackNoAreaOfTheDialog) {
+    const std::vector<std::string> endings[] = {{"key Esc"}, {"key F", "key Enter", "key Enter"}};
+    for (const std::vector<std::string>& ending : endings) {
+        SCOPED_TRACE(ending.front());
+        PowerOn(ending);
+        toolkit::UsingMouse = 0;
+        toolkit::Rect own{10, 10, 20, 20};
+        while (toolkit::SaveDepth < 60) {
+            int16_t status = 0;
+            toolkit::SaveArea(&own, &status);
+            ASSERT_EQ(status, 0);
+        }
+        uint8_t ascending = 1;
+        int16_t sortKind = toolkit::SortByNameKind;
+        uint8_t rescan = 9;
+        std::string filespec = "*.tis";
+        std::string path = "tiles/";
+        toolkit::RunOptionsMenu(184, 339, 1, 1, 1, &ascending, &filespec, &path, &sortKind,
+                                &rescan);
+        EXPECT_EQ(toolkit::SaveDepth, 60) << "the dialog's areas stay";
+        ExpectShowCountKept();
+        toolkit::GM_close();
+    }
+}
+
 }  // namespace
