@@ -59,6 +59,13 @@ struct MachineState {
 };
 
 MachineState state;
+
+// Filled by static initialisers, so reached through a function: it must
+// exist before the first of them runs.
+std::vector<StateReset>& PowerOnResets() {
+    static std::vector<StateReset> resets;
+    return resets;
+}
 // Set by the program or a test, so kept across power-on.
 ExitInterceptor exit_interceptor = nullptr;
 CloseHandler close_handler = nullptr;
@@ -244,6 +251,17 @@ void PowerOnWith(const MachineConfig& config, const char* program_name) {
     SetMousePollHook(&MachinePoll);
     EmsDriverInstall(EmsOptions{.kilobytes = config.ems_kb});
     ScriptStart(std::move(script));
+    for (const StateReset reset : PowerOnResets()) {
+        reset();
+    }
+}
+
+bool AddPowerOnReset(StateReset reset) {
+    std::vector<StateReset>& resets = PowerOnResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) {
+        resets.push_back(reset);
+    }
+    return true;
 }
 
 const MachineConfig& CurrentConfig() {

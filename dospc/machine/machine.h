@@ -28,6 +28,13 @@ bool ReadMachineConfig(MachineConfig* config, std::string* error);
 void PowerOn(const char* program_name);
 void PowerOnWith(const MachineConfig& config, const char* program_name);
 const MachineConfig& CurrentConfig();
+
+// The services above the machine (the DOS run-time) keep state of their own
+// that a power-on must clear too. Each file that keeps some registers its
+// reset once, from a static initialiser, so that only what a program links
+// is reset; PowerOnWith runs them all. Returns true, for that initialiser.
+using StateReset = void (*)();
+bool AddPowerOnReset(StateReset reset);
 bool HeadlessRun();
 
 // One input poll: every read of the mouse position, buttons, press or release

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <cstdint>
 
 namespace dospc {
 namespace {
@@ -21,6 +22,15 @@ uint8_t* MemoryBase() {
 
 uint8_t* MK_FP(uint16_t segment, uint16_t offset) {
     return memory.data() + LinearAddress(segment, offset);
+}
+
+std::size_t BytesUpToMemoryEnd(const void* block) {
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const auto start = reinterpret_cast<std::uintptr_t>(memory.data());
+    if (at < start || at - start >= kMemoryBytes) {
+        return SIZE_MAX;
+    }
+    return kMemoryBytes - (at - start);
 }
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {

@@ -9,7 +9,6 @@
 #include "dospc/bios/bios.h"
 #include "dospc/bios/keys.h"
 #include "dospc/clock/clock.h"
-#include "dospc/dos/console.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/memory/interrupts.h"
@@ -36,7 +35,6 @@ class MachineTest : public ::testing::Test {
         testing_support::DetachStdin();
         SetExitInterceptor(&testing_support::ThrowOnExit);
         SetCloseHandler(nullptr);
-        ConsoleReset();
     }
     void TearDown() override {
         if (GraphicsActive()) {
@@ -95,6 +93,12 @@ TEST_F(MachineTest, HeadlessPollsAndDelaysMoveTheVirtualClockAndTicks) {
 TEST_F(MachineTest, PowerOnStartsAfresh) {
     PowerOnWith(Headless(), "t");
     MachineDelay(5000);
+    // getch holds the second byte of an extended key, and the far heap is
+    // told to fail: neither outlives a power-on.
+    KeyboardInput(KeyStroke{.character = 0, .scan = 0x3B}, ClockNowUs());
+    ASSERT_EQ(getch(), 0);
+    FarHeapFailOnCall(1);
+    FarHeapFailAfterBytes(0);
     KeyboardInput(KeyStroke{.character = 'x', .scan = 0x2D}, ClockNowUs());
     PokeByte(0x5000, 0, 0x55);
     PowerOnWith(Headless(), "t");
@@ -103,6 +107,12 @@ TEST_F(MachineTest, PowerOnStartsAfresh) {
     EXPECT_FALSE(BiosKeyAvailable());
     EXPECT_EQ(PeekByte(0x5000, 0), 0);
     EXPECT_NE(getvect(kMouseVector).segment, 0) << "the mouse driver is installed again";
+
+    KeyboardInput(KeyStroke{.character = 'y', .scan = 0x15}, ClockNowUs());
+    EXPECT_EQ(getch(), 'y');
+    void* block = farmalloc(16);
+    EXPECT_NE(block, nullptr);
+    farfree(block);
 }
 
 TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
@@ -135,6 +145,30 @@ TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
         EXPECT_EQ(status, kScriptEndedStatus);
         EXPECT_EQ(err, "script ended while the program waits for input\n");
         EXPECT_EQ(ClockNowUs(), c.stop_us);
+    }
+}
+
+TEST_F(MachineTest, WaitingOnAButtonWithoutAMouseDriverEndsTheRun) {
+    MachineConfig config = Headless();
+    config.mouse = false;
+    for (const uint16_t function : {0x03, 0x05}) {
+        SCOPED_TRACE("function " + std::to_string(function));
+        PowerOnWith(config, "t");
+        ::testing::internal::CaptureStderr();
+        // Bounded, so that a read that never polls fails instead of hanging.
+        const int status = ExitStatusOf([function] {
+            for (int i = 0; i < 1'000'000; ++i) {
+                Regs regs{.ax = function, .bx = 0};
+                int86(kMouseVector, &regs);
+                if (regs.bx != 0) {
+                    return;
+                }
+            }
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "script ended while the program waits for input\n");
+        EXPECT_EQ(status, kScriptEndedStatus);
+        EXPECT_EQ(ClockNowUs(), kInputWaitLimitUs);
     }
 }
 
