@@ -45,8 +45,22 @@ enum GraphicsResult : int {
 };
 
 enum Colour : int {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
+    BLACK,
+    BLUE,
+    GREEN,
+    CYAN,
+    RED,
+    MAGENTA,
+    BROWN,
+    LIGHTGRAY,
+    DARKGRAY,
+    LIGHTBLUE,
+    LIGHTGREEN,
+    LIGHTCYAN,
+    LIGHTRED,
+    LIGHTMAGENTA,
+    YELLOW,
+    WHITE,
 };
 
 // Write modes for lines and operations for putimage share one numbering.
@@ -68,9 +82,21 @@ enum FillPattern : int {
     USER_FILL,
 };
 
-enum FontId : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3, GOTHIC_FONT = 4 };
+enum FontId : int {
+    DEFAULT_FONT = 0,
+    TRIPLEX_FONT = 1,
+    SMALL_FONT = 2,
+    SANS_SERIF_FONT = 3,
+    GOTHIC_FONT = 4
+};
 enum TextDirection : int { HORIZ_DIR = 0, VERT_DIR = 1 };
-enum TextJustification : int { LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, BOTTOM_TEXT = 0, TOP_TEXT = 2 };
+enum TextJustification : int {
+    LEFT_TEXT = 0,
+    CENTER_TEXT = 1,
+    RIGHT_TEXT = 2,
+    BOTTOM_TEXT = 0,
+    TOP_TEXT = 2
+};
 
 // What registerbgidriver / registerbgifont take: the linked-in driver and
 // fonts. Their contents are opaque; only their identity matters.
@@ -193,6 +219,12 @@ bool SaveScreenshot(const char* path, const char** error = nullptr);
 // left; the machine installs these to open and close the window.
 using GraphicsModeHook = void (*)();
 void SetGraphicsModeHooks(GraphicsModeHook on_open, GraphicsModeHook on_close);
+
+// Called after a drawing call changed the screen or its colours (putpixel:
+// every 1024th pixel), so that a window shows what a busy program draws
+// between its input polls. The machine installs it while a window is open.
+using ScreenDrawnHook = void (*)();
+void SetScreenDrawnHook(ScreenDrawnHook hook);
 
 // What detectgraph reports (DOSPC_ADAPTER): a driver number of the list above.
 void SetInstalledAdapter(int driver);

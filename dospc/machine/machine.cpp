@@ -31,8 +31,20 @@ constexpr uint64_t kIdleNapUs = 1000;
 
 MachineConfig HeadlessDefaults() {
     MachineConfig config;
-    config.headless = true;
+    config.screen = ScreenSetting::kHeadless;
     return config;
+}
+
+bool RunsHeadless(ScreenSetting setting, ProgramScreen program_screen) {
+    switch (setting) {
+        case ScreenSetting::kWindow:
+            return false;
+        case ScreenSetting::kHeadless:
+            return true;
+        case ScreenSetting::kProgramDefault:
+            break;
+    }
+    return program_screen == ProgramScreen::kOffScreen;
 }
 
 struct MachineState {
@@ -101,12 +113,21 @@ void HandleCloseRequest() {
     MachineExit(0);
 }
 
+// A drawing call in a window run: a busy program that draws without polling
+// still has its screen shown, at the window's frame rate.
+void OnScreenDrawn() {
+    if (state.window_open && !state.exiting) {
+        HostPump(ClockNowUs(), false);
+    }
+}
+
 void OnGraphicsOpen() {
     if (state.headless || state.window_open) {
         return;
     }
     if (HostOpenWindow(state.program_name.c_str(), state.config.mute)) {
         state.window_open = true;
+        SetScreenDrawnHook(&OnScreenDrawn);
         return;
     }
     // No display: carry on headless, with repeatable time from here on.
@@ -132,10 +153,42 @@ void OnGraphicsClose() {
         }
     }
     if (state.window_open) {
+        SetScreenDrawnHook(nullptr);
         HostCloseWindow();
         state.window_open = false;
     }
     state.leaving_graphics = false;
+}
+
+// The window went away under the program (the display's connection, or the
+// window destroyed from outside): the run ends with one line and status 1,
+// after the program's close handling, as it cannot go on unseen.
+void HandleWindowLoss(WindowLoss loss) {
+    if (state.exiting || state.closing) {
+        return;
+    }
+    state.closing = true;
+    state.window_open = false;
+    SetScreenDrawnHook(nullptr);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n",
+                 loss == WindowLoss::kDisplay ? kDisplayLostMessage : kWindowDestroyedMessage);
+    // Whatever status the close handling ends with, the run failed.
+    state.status_override = kWindowLostStatus;
+    if (close_handler != nullptr) {
+        close_handler();
+    }
+    MachineExit(kWindowLostStatus);
+}
+
+// After the window has had its turn: a close request or a loss ends the run.
+void AfterHostPump() {
+    const WindowLoss loss = HostWindowLoss();
+    if (loss != WindowLoss::kNone) {
+        HandleWindowLoss(loss);
+    } else if (HostCloseRequested()) {
+        HandleCloseRequest();
+    }
 }
 
 bool TerminalFeedsKeys() {
@@ -212,16 +265,17 @@ void Tick() {
 
 }  // namespace
 
-void PowerOn(const char* program_name) {
+void PowerOn(const char* program_name, ProgramScreen program_screen) {
     MachineConfig config;
     std::string error;
     if (!ReadMachineConfig(&config, &error)) {
         StopRun(error, kBadSetupStatus);
     }
-    PowerOnWith(config, program_name);
+    PowerOnWith(config, program_name, program_screen);
 }
 
-void PowerOnWith(const MachineConfig& config, const char* program_name) {
+void PowerOnWith(const MachineConfig& config, const char* program_name,
+                 ProgramScreen program_screen) {
     Script script;
     if (!config.script_path.empty()) {
         std::string error;
@@ -230,12 +284,13 @@ void PowerOnWith(const MachineConfig& config, const char* program_name) {
         }
     }
     if (state.window_open) {
+        SetScreenDrawnHook(nullptr);
         HostCloseWindow();
     }
     state = MachineState{};
     state.config = config;
     state.program_name = program_name != nullptr ? program_name : "";
-    state.headless = config.headless;
+    state.headless = RunsHeadless(config.screen, program_screen);
     state.stdin_is_terminal = TerminalIsInput();
 
     MemoryReset();
@@ -280,9 +335,7 @@ void MachinePoll() {
     const bool idle = NoteActivity(fired);
     if (state.window_open) {
         HostPump(now_us, idle);
-        if (HostCloseRequested()) {
-            HandleCloseRequest();
-        }
+        AfterHostPump();
         return;
     }
     if (idle && TerminalFeedsKeys()) {
@@ -318,9 +371,7 @@ void MachineDelay(uint32_t ms) {
         BiosTimerUpdate(now_us);
         if (state.window_open) {
             HostPump(now_us, false);
-            if (HostCloseRequested()) {
-                HandleCloseRequest();
-            }
+            AfterHostPump();
         }
     }
 }

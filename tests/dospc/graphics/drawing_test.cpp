@@ -535,5 +535,41 @@ TEST_F(Drawing, ColoursAreMaskedToSixteen) {
     EXPECT_EQ(At(3, 3), BLUE);
 }
 
+// What tells the window that a busy program drew: every drawing call, but
+// only every 1024th single pixel, so that a picture drawn pixel by pixel
+// stays fast.
+TEST_F(Drawing, DrawingCallsTellTheWindowPixelsNowAndThen) {
+    static int calls = 0;
+    calls = 0;
+    SetScreenDrawnHook([] { ++calls; });
+    struct Case {
+        const char* name;
+        void (*draw)();
+        int calls;
+    };
+    const Case cases[] = {
+        {"bar", [] { bar(1, 1, 5, 5); }, 1},
+        {"line", [] { line(0, 0, 9, 9); }, 1},
+        {"text", [] { outtextxy(10, 10, "A"); }, 1},
+        {"2048 pixels",
+         [] {
+             for (int i = 0; i < 2048; ++i) putpixel(i % 640, i / 640, 3);
+         },
+         2},
+        {"a pixel outside the viewport", [] { putpixel(-1, -1, 3); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Line the pixel count up, so that the next 1024 pixels make one call.
+        while (ScreenGeneration() % 1024 != 0) putpixel(0, 0, 1);
+        calls = 0;
+        c.draw();
+        EXPECT_EQ(calls, c.calls);
+    }
+    SetScreenDrawnHook(nullptr);
+    bar(1, 1, 5, 5);
+    EXPECT_EQ(calls, 0) << "no call once the hook is removed";
+}
+
 }  // namespace
 }  // namespace dospc::testing

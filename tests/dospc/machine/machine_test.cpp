@@ -90,6 +90,32 @@ TEST_F(MachineTest, HeadlessPollsAndDelaysMoveTheVirtualClockAndTicks) {
     EXPECT_EQ(BiosTicks(), 182u);
 }
 
+TEST_F(MachineTest, UnsetHeadlessLeavesTheChoiceToTheProgram) {
+    struct Case {
+        const char* name;
+        ScreenSetting setting;
+        ProgramScreen program;
+        bool headless;
+    };
+    constexpr Case kCases[] = {
+        {"unset, viewer", ScreenSetting::kProgramDefault, ProgramScreen::kWindowWhenDisplay, false},
+        {"unset, converter", ScreenSetting::kProgramDefault, ProgramScreen::kOffScreen, true},
+        {"0, viewer", ScreenSetting::kWindow, ProgramScreen::kWindowWhenDisplay, false},
+        {"0, converter", ScreenSetting::kWindow, ProgramScreen::kOffScreen, false},
+        {"1, viewer", ScreenSetting::kHeadless, ProgramScreen::kWindowWhenDisplay, true},
+        {"1, converter", ScreenSetting::kHeadless, ProgramScreen::kOffScreen, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MachineConfig config;
+        config.screen = c.setting;
+        PowerOnWith(config, "t", c.program);
+        EXPECT_EQ(HeadlessRun(), c.headless);
+        EXPECT_EQ(GetClockMode(), c.headless ? ClockMode::kVirtual : ClockMode::kReal);
+    }
+    PowerOnWith(Headless(), "t");
+}
+
 TEST_F(MachineTest, PowerOnStartsAfresh) {
     PowerOnWith(Headless(), "t");
     MachineDelay(5000);
