@@ -279,6 +279,7 @@ void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             w.shown.valid = false;
             break;
         default:
@@ -319,6 +320,9 @@ void HandleEvent(Window& w, const SDL_Event& event) {
             break;
         case SDL_TEXTINPUT:
             w.keys.Text(event.text.text, &w.typed);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            w.shown.valid = false;
             break;
         case SDL_SYSWMEVENT:
             X11NoteEvent(event.syswm.msg);

@@ -48,7 +48,7 @@ int main() {
     setfillstyle(SOLID_FILL, GREEN);
     bar(200, 200, 439, 279);
     Report("drawn");
-    ComputeFor(std::chrono::milliseconds(1500));
+    ComputeFor(std::chrono::milliseconds(3000));
     Report("computed");
     closegraph();
     return 0;
