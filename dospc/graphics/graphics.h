@@ -220,9 +220,10 @@ bool SaveScreenshot(const char* path, const char** error = nullptr);
 using GraphicsModeHook = void (*)();
 void SetGraphicsModeHooks(GraphicsModeHook on_open, GraphicsModeHook on_close);
 
-// Called after a drawing call changed the screen or its colours (putpixel:
-// every 1024th pixel), so that a window shows what a busy program draws
-// between its input polls. The machine installs it while a window is open.
+// Called after a drawing call changed the screen or its colours (all but
+// putpixel, which must stay a bare store), so that a window shows what a busy
+// program draws between its input polls. The machine installs it while a
+// window is open.
 using ScreenDrawnHook = void (*)();
 void SetScreenDrawnHook(ScreenDrawnHook hook);
 

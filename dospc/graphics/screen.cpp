@@ -134,17 +134,15 @@ void cleardevice() {
 // ---- Single pixels ---------------------------------------------------------
 
 // The converter draws whole pictures through these two: a bounds check and a
-// store, and now and then a word to the window.
+// store, nothing more.
 void putpixel(int x, int y, int colour) {
     const int ax = x + state.viewport.left;
     const int ay = y + state.viewport.top;
     if (!state.clip.Contains(ax, ay)) return;
     gfx::PixelAt(ax, ay) = static_cast<uint8_t>(colour & gfx::kColourMask);
-    // Only now and then, so that a picture drawn pixel by pixel stays fast.
-    constexpr uint64_t kPixelsPerDrawnCall = 1024;
-    if (++state.generation % kPixelsPerDrawnCall == 0 && state.on_drawn != nullptr) {
-        state.on_drawn();
-    }
+    // Not a word to the window per pixel: the next other drawing call or
+    // input poll shows them.
+    ++state.generation;
 }
 
 void EndPixelDrawing() {

@@ -115,6 +115,13 @@ void X11WatchWindow(SDL_Window* window) {
     watch.window = info.info.x11.window;
     watch.previous_error = watch.x.SetErrorHandler(OnXError);
     watch.previous_io = watch.x.SetIOErrorHandler(OnIOError);
+    // Ours may still be in place from a window lost before: never chain to itself.
+    if (watch.previous_error == OnXError) {
+        watch.previous_error = nullptr;
+    }
+    if (watch.previous_io == OnIOError) {
+        watch.previous_io = nullptr;
+    }
     if (watch.x.SetIOErrorExitHandler != nullptr) {
         watch.x.SetIOErrorExitHandler(watch.display, OnIOErrorExit, nullptr);
     }

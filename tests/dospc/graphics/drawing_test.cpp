@@ -535,10 +535,10 @@ TEST_F(Drawing, ColoursAreMaskedToSixteen) {
     EXPECT_EQ(At(3, 3), BLUE);
 }
 
-// What tells the window that a busy program drew: every drawing call, but
-// only every 1024th single pixel, so that a picture drawn pixel by pixel
-// stays fast.
-TEST_F(Drawing, DrawingCallsTellTheWindowPixelsNowAndThen) {
+// What tells the window that a busy program drew: every drawing call (a text
+// too, although it is drawn pixel by pixel), but never a single pixel, which
+// must stay a bare store.
+TEST_F(Drawing, DrawingCallsTellTheWindowSinglePixelsDoNot) {
     static int calls = 0;
     calls = 0;
     SetScreenDrawnHook([] { ++calls; });
@@ -555,18 +555,16 @@ TEST_F(Drawing, DrawingCallsTellTheWindowPixelsNowAndThen) {
          [] {
              for (int i = 0; i < 2048; ++i) putpixel(i % 640, i / 640, 3);
          },
-         2},
-        {"a pixel outside the viewport", [] { putpixel(-1, -1, 3); }, 0},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Line the pixel count up, so that the next 1024 pixels make one call.
-        while (ScreenGeneration() % 1024 != 0) putpixel(0, 0, 1);
         calls = 0;
         c.draw();
         EXPECT_EQ(calls, c.calls);
     }
     SetScreenDrawnHook(nullptr);
+    calls = 0;
     bar(1, 1, 5, 5);
     EXPECT_EQ(calls, 0) << "no call once the hook is removed";
 }
