@@ -158,8 +158,11 @@ wait_for_copy "click 123 45" 2
 [ "$(shown_colour "$wid" 100 29)" = 000000 ] || fail "picture not in place after two Alt+Enter"
 xdotool key b
 wait_for "key 98"
+# F11 and F12 have extended codes of their own, not those of Shift+F4 and F5.
+xdotool key F11 F12
+wait_for "key 0 134"
 keys=$(grep '^key' "$out" | tr '\n' ' ')
-[ "$keys" = "key 97 key 98 " ] || fail "keys read: $keys"
+[ "$keys" = "key 97 key 98 key 0 133 key 0 134 " ] || fail "keys read: $keys"
 
 "$closer" "$wid"
 status=0
