@@ -45,22 +45,8 @@ enum GraphicsResult : int {
 };
 
 enum Colour : int {
-    BLACK,
-    BLUE,
-    GREEN,
-    CYAN,
-    RED,
-    MAGENTA,
-    BROWN,
-    LIGHTGRAY,
-    DARKGRAY,
-    LIGHTBLUE,
-    LIGHTGREEN,
-    LIGHTCYAN,
-    LIGHTRED,
-    LIGHTMAGENTA,
-    YELLOW,
-    WHITE,
+    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
 };
 
 // Write modes for lines and operations for putimage share one numbering.
@@ -82,21 +68,9 @@ enum FillPattern : int {
     USER_FILL,
 };
 
-enum FontId : int {
-    DEFAULT_FONT = 0,
-    TRIPLEX_FONT = 1,
-    SMALL_FONT = 2,
-    SANS_SERIF_FONT = 3,
-    GOTHIC_FONT = 4
-};
+enum FontId : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3, GOTHIC_FONT = 4 };
 enum TextDirection : int { HORIZ_DIR = 0, VERT_DIR = 1 };
-enum TextJustification : int {
-    LEFT_TEXT = 0,
-    CENTER_TEXT = 1,
-    RIGHT_TEXT = 2,
-    BOTTOM_TEXT = 0,
-    TOP_TEXT = 2
-};
+enum TextJustification : int { LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, BOTTOM_TEXT = 0, TOP_TEXT = 2 };
 
 // What registerbgidriver / registerbgifont take: the linked-in driver and
 // fonts. Their contents are opaque; only their identity matters.
