@@ -86,6 +86,17 @@ picture_geometry() {
     LEFT=$(((WIDTH - 640 * SCALE) / 2)) TOP=$(((HEIGHT - 480 * SCALE) / 2))
 }
 
+# Waits up to 5 s for window $1 to be $2 x $3 pixels.
+wait_for_size() {
+    local info
+    for _ in $(seq 50); do
+        info=$(xwininfo -id "$1")
+        grep -q "Width: $2\$" <<<"$info" && grep -q "Height: $3\$" <<<"$info" && return 0
+        sleep 0.1
+    done
+    fail "window not $2 x $3: $(grep -E 'Width|Height' <<<"$info" | tr -s ' \n' ' ')"
+}
+
 # Moves the host pointer over screen pixel ($2, $3) of window $1.
 point_at() {
     picture_geometry "$1"
@@ -147,11 +158,13 @@ wait_for "click 300 300"
 # presses go there and back; the picture is fitted and the pointer mapped
 # anew each time.
 xdotool key alt+Return
-sleep 0.5
+wait_for_size "$wid" 1280 1024
+sleep 0.3
 click_pixel "$wid" 20 470
 wait_for "click 20 470"
 xdotool key alt+Return
-sleep 0.5
+wait_for_size "$wid" 1000 700
+sleep 0.3
 click_pixel "$wid" 123 45
 wait_for_copy "click 123 45" 2
 [ "$(shown_colour "$wid" 100 30)" = 0000AA ] || fail "picture not in place after two Alt+Enter"
