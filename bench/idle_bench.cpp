@@ -34,26 +34,37 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The benchmark's window, found by its title among the top-level windows.
-Window FindWindow(Display* display) {
+// The benchmark's window, found by its title anywhere below `parent`: a
+// window manager reparents it into a frame of its own.
+Window FindWindowBelow(Display* display, Window parent) {
     Window root = 0;
-    Window parent = 0;
+    Window grandparent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     Window found = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned i = 0; i < count && found == 0; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-                if (std::strcmp(name, kTitle) == 0) {
-                    found = children[i];
-                }
-                XFree(name);
+    if (XQueryTree(display, parent, &root, &grandparent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (std::strcmp(name, kTitle) == 0) {
+                found = children[i];
             }
+            XFree(name);
         }
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        found = FindWindowBelow(display, children[i]);
+    }
+    if (children != nullptr) {
         XFree(children);
     }
     return found;
+}
+
+Window FindWindow(Display* display) {
+    return FindWindowBelow(display, DefaultRootWindow(display));
 }
 
 // Sends presses of the A key to the window from its own X connection,

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data console-setup-linux
-  libx11-dev netpbm xvfb xauth xdotool
+  libx11-dev netpbm xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
 )
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test; then builds the whole suite again
+# with clang's AddressSanitizer and UndefinedBehaviorSanitizer (every report
+# stops the run) and runs it once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default
 ctest --preset default
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan

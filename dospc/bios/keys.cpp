@@ -55,6 +55,22 @@ bool IsFunctionKey(uint8_t scan) {
     return scan >= scancode::kF1 && scan <= scancode::kF10;
 }
 
+// F11 and F12 came with the enhanced keyboard; their make codes (0x57, 0x58)
+// are the second bytes of Shift+F4 and Shift+F5, so the BIOS gives them a
+// block of their own: F11, F12, then the Shift, Ctrl and Alt pairs.
+bool IsF11OrF12(uint8_t scan) {
+    return scan == scancode::kF11 || scan == scancode::kF12;
+}
+constexpr uint8_t kF11Code = 0x85;
+
+enum class FKeyMod { kNone, kShift, kCtrl, kAlt };
+
+KeyStroke F11OrF12(uint8_t scan, FKeyMod mod) {
+    const int pair = static_cast<int>(mod);
+    return KeyStroke{.character = 0,
+                     .scan = static_cast<uint8_t>(kF11Code + 2 * pair + (scan - scancode::kF11))};
+}
+
 // Keys of the cursor block and the keypad that have no character.
 bool IsCursorKey(uint8_t scan) {
     switch (scan) {
@@ -113,6 +129,9 @@ KeyStroke Extended(uint8_t scan) {
 }
 
 KeyStroke TranslateWithAlt(uint8_t scan) {
+    if (IsF11OrF12(scan)) {
+        return F11OrF12(scan, FKeyMod::kAlt);
+    }
     if (IsFunctionKey(scan)) {
         return Extended(static_cast<uint8_t>(kAltF1 + (scan - scancode::kF1)));
     }
@@ -123,6 +142,9 @@ KeyStroke TranslateWithAlt(uint8_t scan) {
 }
 
 KeyStroke TranslateWithCtrl(uint8_t scan, uint8_t character) {
+    if (IsF11OrF12(scan)) {
+        return F11OrF12(scan, FKeyMod::kCtrl);
+    }
     if (IsFunctionKey(scan)) {
         return Extended(static_cast<uint8_t>(kCtrlF1 + (scan - scancode::kF1)));
     }
@@ -171,12 +193,15 @@ KeyStroke TranslateWithCtrl(uint8_t scan, uint8_t character) {
 }
 
 KeyStroke TranslatePlain(uint8_t scan, uint8_t character, bool shift) {
+    if (IsF11OrF12(scan)) {
+        return F11OrF12(scan, shift ? FKeyMod::kShift : FKeyMod::kNone);
+    }
     if (IsFunctionKey(scan)) {
         return Extended(shift ? static_cast<uint8_t>(kShiftF1 + (scan - scancode::kF1)) : scan);
     }
     // A keypad key that typed a digit or a decimal point (Num Lock on) keeps it.
-    const bool keypad_typed = (character >= '0' && character <= '9') || character == '.' ||
-                              character == ',';
+    const bool keypad_typed =
+        (character >= '0' && character <= '9') || character == '.' || character == ',';
     if (IsCursorKey(scan) && !keypad_typed) {
         return Extended(scan);
     }

@@ -1,5 +1,4 @@
-#include "dospc/dos/console.h"
-
+// The console half of the DOS run-time: lines, keys, the speaker and delays.
 #include <unistd.h>
 
 #include <climits>
@@ -23,16 +22,18 @@ struct ConsoleState {
 
 ConsoleState state;
 
+// A power-on forgets a second byte that getch has not yet returned.
+void ResetConsole() {
+    state = ConsoleState{};
+}
+[[maybe_unused]] const bool reset_on_power_on = AddPowerOnReset(&ResetConsole);
+
 void DropRestOfLine() {
     for (int c = std::getc(stdin); c != EOF && c != '\n'; c = std::getc(stdin)) {
     }
 }
 
 }  // namespace
-
-void ConsoleReset() {
-    state = ConsoleState{};
-}
 
 char* gets(char* buf, std::size_t size) {
     std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dospc/dos/dos.h"
+#include "dospc/machine/machine.h"
 
 namespace dospc {
 
@@ -11,6 +12,8 @@ namespace {
 
 std::optional<unsigned long> bytes_left;  // what may still be handed out
 unsigned long calls_until_failure = 0;    // 0: no call is marked to fail
+
+[[maybe_unused]] const bool reset_on_power_on = AddPowerOnReset(&FarHeapNoFailures);
 
 }  // namespace
 

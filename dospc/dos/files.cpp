@@ -233,7 +233,7 @@ std::FILE* OpenRegularFile(const std::string& path, const HostMode& host) {
 
 // Registered when the file services are linked in: a power-on forgets every
 // listing and search, as a fresh DOS would.
-[[maybe_unused]] const bool kResetAtPowerOn = (AddPowerOnReset(&ResetFileServices), true);
+[[maybe_unused]] const bool kResetAtPowerOn = AddPowerOnReset(&ResetFileServices);
 
 }  // namespace
 

@@ -194,6 +194,13 @@ bool SaveScreenshot(const char* path, const char** error = nullptr);
 using GraphicsModeHook = void (*)();
 void SetGraphicsModeHooks(GraphicsModeHook on_open, GraphicsModeHook on_close);
 
+// Called after a drawing call changed the screen or its colours (all but
+// putpixel, which must stay a bare store), so that a window shows what a busy
+// program draws between its input polls. The machine installs it while a
+// window is open.
+using ScreenDrawnHook = void (*)();
+void SetScreenDrawnHook(ScreenDrawnHook hook);
+
 // What detectgraph reports (DOSPC_ADAPTER): a driver number of the list above.
 void SetInstalledAdapter(int driver);
 

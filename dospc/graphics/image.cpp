@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dospc/graphics/painter.h"
 #include "dospc/graphics/planar.h"
+#include "dospc/memory/memory.h"
 
 namespace dospc {
 
@@ -69,14 +71,15 @@ unsigned imagesize(int left, int top, int right, int bottom) {
            kTailBytes;
 }
 
-void getimage(int left, int top, int right, int bottom, void* bitmap) {
+namespace {
+
+void GetImageInto(int left, int top, int right, int bottom, uint8_t* out) {
     const int x0 = std::min(left, right) + gfx::OriginX();
     const int y0 = std::min(top, bottom) + gfx::OriginY();
     const int width_px = std::abs(right - left) + 1;
     const int height_px = std::abs(bottom - top) + 1;
     const unsigned slice_bytes = SliceBytes(width_px);
 
-    auto* out = static_cast<uint8_t*>(bitmap);
     out[0] = static_cast<uint8_t>((width_px - 1) & 0xFF);
     out[1] = static_cast<uint8_t>(((width_px - 1) >> 8) & 0xFF);
     out[2] = static_cast<uint8_t>((height_px - 1) & 0xFF);
@@ -113,12 +116,37 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     row_out[1] = 0;
 }
 
+}  // namespace
+
+// An image at a far address near the top of the 1 MiB keeps only the bytes
+// up to the end of memory; nothing is written past it.
+void getimage(int left, int top, int right, int bottom, void* bitmap) {
+    auto* out = static_cast<uint8_t*>(bitmap);
+    const std::size_t room = BytesUpToMemoryEnd(bitmap);
+    const std::size_t size = imagesize(left, top, right, bottom);
+    if (size <= room) {
+        GetImageInto(left, top, right, bottom, out);
+        return;
+    }
+    std::vector<uint8_t> image(size);
+    GetImageInto(left, top, right, bottom, image.data());
+    std::copy_n(image.begin(), room, out);
+}
+
 void putimage(int left, int top, const void* bitmap, int op) {
     if (op < COPY_PUT || op > NOT_PUT) return;
     const auto* in = static_cast<const uint8_t*>(bitmap);
+    // At a far address near the top of the 1 MiB, only the rows that lie
+    // wholly inside memory are drawn: nothing is read past its end.
+    const std::size_t room = BytesUpToMemoryEnd(bitmap);
+    if (room < kHeaderBytes) return;
     const int width_px = (in[0] | (in[1] << 8)) + 1;
-    const int height_px = (in[2] | (in[3] << 8)) + 1;
     const unsigned slice_bytes = SliceBytes(width_px);
+    const std::size_t row_bytes = std::size_t{slice_bytes} * kPlanes;
+    const auto rows_inside = static_cast<int>(
+        std::min<std::size_t>((room - kHeaderBytes) / row_bytes, std::size_t{0x10000}));
+    const int height_px = std::min((in[2] | (in[3] << 8)) + 1, rows_inside);
+    if (height_px == 0) return;
     const int x0 = left + gfx::OriginX();
     const int y0 = top + gfx::OriginY();
     const gfx::Box area =

@@ -252,6 +252,10 @@ void SetGraphicsModeHooks(GraphicsModeHook on_open, GraphicsModeHook on_close) {
     state.on_close = on_close;
 }
 
+void SetScreenDrawnHook(ScreenDrawnHook hook) {
+    state.on_drawn = hook;
+}
+
 void ResetGraphics() {
     // The generation keeps rising so that a watcher sees the reset.
     state.active = false;

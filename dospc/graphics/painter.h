@@ -90,6 +90,7 @@ struct GraphicsState {
     int installed_adapter = VGA;
     GraphicsModeHook on_open = nullptr;
     GraphicsModeHook on_close = nullptr;
+    ScreenDrawnHook on_drawn = nullptr;
 };
 
 extern GraphicsState state;
@@ -119,6 +120,7 @@ inline void WritePixel(int x, int y, uint8_t colour, int write_mode) {
 
 inline void ScreenChanged() {
     ++state.generation;
+    if (state.on_drawn != nullptr) state.on_drawn();
 }
 
 // Fill pattern pixel at absolute (x, y): the fill colour or background index 0.

@@ -140,7 +140,13 @@ void putpixel(int x, int y, int colour) {
     const int ay = y + state.viewport.top;
     if (!state.clip.Contains(ax, ay)) return;
     gfx::PixelAt(ax, ay) = static_cast<uint8_t>(colour & gfx::kColourMask);
+    // Not a word to the window per pixel: the next other drawing call or
+    // input poll shows them.
     ++state.generation;
+}
+
+void EndPixelDrawing() {
+    gfx::ScreenChanged();
 }
 
 unsigned getpixel(int x, int y) {

@@ -13,4 +13,8 @@ textsettingstype& TextState();
 // Records a failure for the next graphresult().
 void SetGraphResult(int result);
 
+// Ends a drawing call made of single pixels (a text), so that the window
+// hears of it like of any other drawing call.
+void EndPixelDrawing();
+
 }  // namespace dospc

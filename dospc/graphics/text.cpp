@@ -190,6 +190,7 @@ void DrawText(int x, int y, std::string_view text) {
     } else {
         DrawBitmapText(at, style.charsize, text);
     }
+    EndPixelDrawing();
 }
 
 }  // namespace

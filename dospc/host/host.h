@@ -20,4 +20,13 @@ void HostPump(uint64_t now_us, bool idle);
 // True once the user has asked to close the window.
 bool HostCloseRequested();
 
+// A window that went away without a close request: the display's connection
+// was lost (the X server ended, an ssh link dropped, xkill) or the window was
+// destroyed from outside. The window is then forgotten without a further call
+// to the display; the run cannot go on in it.
+enum class WindowLoss { kNone, kDisplay, kWindow };
+WindowLoss HostWindowLoss();
+inline constexpr const char* kDisplayLostMessage = "the connection to the display was lost";
+inline constexpr const char* kWindowDestroyedMessage = "the window was destroyed";
+
 }  // namespace dospc

@@ -27,11 +27,16 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_DestroyTexture", &l.DestroyTexture) &&
            Bind(handle, "SDL_DestroyWindow", &l.DestroyWindow) &&
            Bind(handle, "SDL_EnableScreenSaver", &l.EnableScreenSaver) &&
+           Bind(handle, "SDL_EventState", &l.EventState) &&
+           Bind(handle, "SDL_GetDisplayBounds", &l.GetDisplayBounds) &&
            Bind(handle, "SDL_GetDisplayUsableBounds", &l.GetDisplayUsableBounds) &&
            Bind(handle, "SDL_GetRendererOutputSize", &l.GetRendererOutputSize) &&
            Bind(handle, "SDL_GetTicks64", &l.GetTicks64) &&
+           Bind(handle, "SDL_GetWindowDisplayIndex", &l.GetWindowDisplayIndex) &&
            Bind(handle, "SDL_GetWindowFlags", &l.GetWindowFlags) &&
+           Bind(handle, "SDL_GetWindowPosition", &l.GetWindowPosition) &&
            Bind(handle, "SDL_GetWindowSize", &l.GetWindowSize) &&
+           Bind(handle, "SDL_GetWindowWMInfo", &l.GetWindowWMInfo) &&
            Bind(handle, "SDL_InitSubSystem", &l.InitSubSystem) &&
            Bind(handle, "SDL_OpenAudioDevice", &l.OpenAudioDevice) &&
            Bind(handle, "SDL_PauseAudioDevice", &l.PauseAudioDevice) &&
@@ -46,6 +51,8 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_SetTextureScaleMode", &l.SetTextureScaleMode) &&
            Bind(handle, "SDL_SetWindowFullscreen", &l.SetWindowFullscreen) &&
            Bind(handle, "SDL_SetWindowMinimumSize", &l.SetWindowMinimumSize) &&
+           Bind(handle, "SDL_SetWindowPosition", &l.SetWindowPosition) &&
+           Bind(handle, "SDL_SetWindowSize", &l.SetWindowSize) &&
            Bind(handle, "SDL_SetWindowTitle", &l.SetWindowTitle) &&
            Bind(handle, "SDL_ShowCursor", &l.ShowCursor) &&
            Bind(handle, "SDL_StartTextInput", &l.StartTextInput) &&
@@ -65,6 +72,8 @@ bool LoadSdlLibrary() {
     return state == LoadState::kLoaded;
 }
 
-const SdlLibrary& Sdl() { return library; }
+const SdlLibrary& Sdl() {
+    return library;
+}
 
 }  // namespace dospc

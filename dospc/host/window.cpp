@@ -12,9 +12,10 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"
 #include "dospc/host/private/audio.h"
-#include "dospc/host/private/sdl_library.h"
 #include "dospc/host/private/keyboard.h"
 #include "dospc/host/private/picture.h"
+#include "dospc/host/private/sdl_library.h"
+#include "dospc/host/private/x11_watch.h"
 #include "dospc/mouse/mouse.h"
 #include "dospc/speaker/speaker.h"
 
@@ -56,6 +57,8 @@ class VideoSubsystem {
     VideoSubsystem(const VideoSubsystem&) = delete;
     VideoSubsystem& operator=(const VideoSubsystem&) = delete;
     bool Started() const { return started_; }
+    // The display is gone: SDL must not be asked to shut down over it.
+    void Abandon() { started_ = false; }
 
    private:
     bool started_ = false;
@@ -65,7 +68,7 @@ class VideoSubsystem {
 struct ShownFrame {
     bool valid = false;
     uint64_t generation = 0;
-    bool pointer_shown = false;
+    bool arrow_drawn = false;
     int pointer_x = 0;
     int pointer_y = 0;
     uint64_t pointer_shape = 0;
@@ -92,6 +95,11 @@ struct Window {
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
 
+    // Full screen by hand, where no window manager would honour the request:
+    // the window's place and size to go back to.
+    bool full_screen_by_hand = false;
+    SDL_Rect windowed{};
+
     std::vector<uint8_t> composed = std::vector<uint8_t>(kScreenPixelCount);
     std::vector<uint32_t> argb = std::vector<uint32_t>(kScreenPixelCount);
 };
@@ -100,14 +108,28 @@ struct HostState {
     std::optional<Window> window;
     // Kept after the window is gone: the machine may ask once more.
     bool close_requested = false;
+    WindowLoss loss = WindowLoss::kNone;
 };
 
 HostState host;
 
+bool VariableSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
 bool DisplayAvailable() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    return VariableSet("DISPLAY") || VariableSet("WAYLAND_DISPLAY");
+}
+
+// Only the kinds of display the variables name are tried: a stale DISPLAY
+// must not lead SDL on to Wayland's client library, which complains on
+// standard error about a session it was never asked about.
+const char* VideoDrivers() {
+    if (!VariableSet("WAYLAND_DISPLAY")) {
+        return "x11";
+    }
+    return VariableSet("DISPLAY") ? "x11,wayland" : "wayland";
 }
 
 // The largest whole multiple of the picture that fits the desktop.
@@ -121,30 +143,36 @@ int InitialScale() {
     return std::max(scale, 1);
 }
 
+// The program's arrow stands in for the host pointer only over the picture:
+// beside it (the black bars) or outside the window the host pointer shows
+// alone, and a second pointer stuck at the picture's edge would mislead.
+bool ArrowDrawn(const Window& w) {
+    return MousePointerShown() && w.pointer_in_window && w.pointer_over_picture;
+}
+
 bool ScreenChanged(const Window& w) {
     const ShownFrame& shown = w.shown;
     if (!shown.valid || shown.generation != ScreenGeneration()) {
         return true;
     }
-    const bool pointer_shown = MousePointerShown();
-    if (pointer_shown != shown.pointer_shown) {
+    const bool arrow_drawn = ArrowDrawn(w);
+    if (arrow_drawn != shown.arrow_drawn) {
         return true;
     }
-    return pointer_shown &&
-           (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y ||
-            MousePointerShapeGeneration() != shown.pointer_shape);
+    return arrow_drawn && (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y ||
+                           MousePointerShapeGeneration() != shown.pointer_shape);
 }
 
 void Present(Window& w, uint64_t now_us) {
     ShownFrame frame{.valid = true,
                      .generation = ScreenGeneration(),
-                     .pointer_shown = MousePointerShown(),
+                     .arrow_drawn = ArrowDrawn(w),
                      .pointer_x = MouseDriverX(),
                      .pointer_y = MouseDriverY(),
                      .pointer_shape = MousePointerShapeGeneration()};
     const uint8_t* screen = ScreenPixels();
     std::copy(screen, screen + kScreenPixelCount, w.composed.begin());
-    if (frame.pointer_shown) {
+    if (frame.arrow_drawn) {
         MouseComposePointer(w.composed.data());
     }
     Palette16 palette{};
@@ -199,9 +227,37 @@ void ReleaseEverything(Window& w) {
     SetButton(w, 1, false);
 }
 
+// Without a window manager SDL's full-screen request goes unanswered while
+// SDL takes the window for the desktop's size, and picture and pointer
+// drift apart. There the window itself is moved over the whole display and
+// back, which the X server does at once.
+void ToggleFullScreenByHand(Window& w) {
+    SDL_Window* window = w.window.get();
+    if (w.full_screen_by_hand) {
+        Sdl().SetWindowSize(window, w.windowed.w, w.windowed.h);
+        Sdl().SetWindowPosition(window, w.windowed.x, w.windowed.y);
+        w.full_screen_by_hand = false;
+        return;
+    }
+    SDL_Rect display{};
+    const int index = Sdl().GetWindowDisplayIndex(window);
+    if (index < 0 || Sdl().GetDisplayBounds(index, &display) != 0) {
+        return;
+    }
+    Sdl().GetWindowPosition(window, &w.windowed.x, &w.windowed.y);
+    Sdl().GetWindowSize(window, &w.windowed.w, &w.windowed.h);
+    Sdl().SetWindowPosition(window, display.x, display.y);
+    Sdl().SetWindowSize(window, display.w, display.h);
+    w.full_screen_by_hand = true;
+}
+
 void ToggleFullScreen(Window& w) {
-    const bool full = (Sdl().GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-    Sdl().SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (w.full_screen_by_hand || X11WithoutWindowManager()) {
+        ToggleFullScreenByHand(w);
+    } else {
+        const bool full = (Sdl().GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+        Sdl().SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     w.shown.valid = false;
 }
 
@@ -223,6 +279,7 @@ void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             w.shown.valid = false;
             break;
         default:
@@ -263,6 +320,12 @@ void HandleEvent(Window& w, const SDL_Event& event) {
             break;
         case SDL_TEXTINPUT:
             w.keys.Text(event.text.text, &w.typed);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            w.shown.valid = false;
+            break;
+        case SDL_SYSWMEVENT:
+            X11NoteEvent(event.syswm.msg);
             break;
         default:
             break;
@@ -308,6 +371,23 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
     return now_us;
 }
 
+// After a loss the window is dropped without a word to SDL, whose calls
+// would only meet the dead connection or window again.
+void CheckLoss() {
+    const X11Loss loss = X11LossSeen();
+    if (loss == X11Loss::kNone || !host.window) {
+        return;
+    }
+    host.loss = loss == X11Loss::kConnection ? WindowLoss::kDisplay : WindowLoss::kWindow;
+    X11UnwatchWindow();
+    Window& w = *host.window;
+    (void)w.texture.release();
+    (void)w.renderer.release();
+    (void)w.window.release();
+    w.video.Abandon();
+    host.window.reset();
+}
+
 }  // namespace
 
 bool HostOpenWindow(const char* title, bool mute) {
@@ -316,11 +396,13 @@ bool HostOpenWindow(const char* title, bool mute) {
         return true;
     }
     host.close_requested = false;
+    host.loss = WindowLoss::kNone;
     if (!DisplayAvailable() || !LoadSdlLibrary()) {
         return false;
     }
     // Ctrl-C belongs to the machine, not to SDL's quit event.
     Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers());
     Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     Sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     Sdl().SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -332,8 +414,8 @@ bool HostOpenWindow(const char* title, bool mute) {
     }
     const int scale = InitialScale();
     w.window.reset(Sdl().CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kScreenWidth * scale, kScreenHeight * scale,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                      kScreenWidth * scale, kScreenHeight * scale,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (w.window) {
         w.renderer.reset(Sdl().CreateRenderer(w.window.get(), -1, 0));
         if (!w.renderer) {
@@ -342,13 +424,14 @@ bool HostOpenWindow(const char* title, bool mute) {
     }
     if (w.renderer) {
         w.texture.reset(Sdl().CreateTexture(w.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                          kScreenHeight));
+                                            SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                            kScreenHeight));
     }
     if (!w.texture) {
         host.window.reset();
         return false;
     }
+    X11WatchWindow(w.window.get());
     Sdl().SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
     Sdl().SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
     // A viewer sits idle for long stretches; the screen saver may run.
@@ -370,6 +453,7 @@ bool HostWindowOpen() {
 
 void HostCloseWindow() {
     if (host.window) {
+        X11UnwatchWindow();
         Sdl().StopTextInput();
         host.window.reset();
     }
@@ -393,10 +477,15 @@ void HostPump(uint64_t now_us, bool idle) {
     if (w.pacer.Due(now_us) && ScreenChanged(w)) {
         Present(w, now_us);
     }
+    CheckLoss();
 }
 
 bool HostCloseRequested() {
     return host.close_requested;
+}
+
+WindowLoss HostWindowLoss() {
+    return host.loss;
 }
 
 }  // namespace dospc

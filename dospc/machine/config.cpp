@@ -30,6 +30,19 @@ bool ReadFlag(const char* name, bool* flag, std::string* error) {
     return false;
 }
 
+bool ReadScreen(ScreenSetting* screen, std::string* error) {
+    const std::string_view value = Variable("DOSPC_HEADLESS");
+    if (value.empty()) {
+        return true;
+    }
+    if (value == "0" || value == "1") {
+        *screen = value == "1" ? ScreenSetting::kHeadless : ScreenSetting::kWindow;
+        return true;
+    }
+    *error = "DOSPC_HEADLESS: unknown value '" + std::string(value) + "' (0 or 1)";
+    return false;
+}
+
 bool ReadAdapter(Adapter* adapter, std::string* error) {
     struct Named {
         std::string_view name;
@@ -76,8 +89,7 @@ bool ReadEmsKb(uint32_t* kilobytes, std::string* error) {
 
 bool ReadMachineConfig(MachineConfig* config, std::string* error) {
     MachineConfig read;
-    if (!ReadFlag("DOSPC_HEADLESS", &read.headless, error) ||
-        !ReadFlag("DOSPC_MOUSE", &read.mouse, error) ||
+    if (!ReadScreen(&read.screen, error) || !ReadFlag("DOSPC_MOUSE", &read.mouse, error) ||
         !ReadFlag("DOSPC_MUTE", &read.mute, error) || !ReadAdapter(&read.adapter, error) ||
         !ReadEmsKb(&read.ems_kb, error)) {
         return false;

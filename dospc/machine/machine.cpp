@@ -35,8 +35,20 @@ uint64_t poll_count = 0;
 
 MachineConfig HeadlessDefaults() {
     MachineConfig config;
-    config.headless = true;
+    config.screen = ScreenSetting::kHeadless;
     return config;
+}
+
+bool RunsHeadless(ScreenSetting setting, ProgramScreen program_screen) {
+    switch (setting) {
+        case ScreenSetting::kWindow:
+            return false;
+        case ScreenSetting::kHeadless:
+            return true;
+        case ScreenSetting::kProgramDefault:
+            break;
+    }
+    return program_screen == ProgramScreen::kOffScreen;
 }
 
 struct MachineState {
@@ -63,13 +75,16 @@ struct MachineState {
 };
 
 MachineState state;
+
+// Filled by static initialisers, so reached through a function: it must
+// exist before the first of them runs.
+std::vector<StateReset>& PowerOnResets() {
+    static std::vector<StateReset> resets;
+    return resets;
+}
 // Set by the program or a test, so kept across power-on.
 ExitInterceptor exit_interceptor = nullptr;
 CloseHandler close_handler = nullptr;
-// Filled as services register, possibly before main; constant-initialised,
-// so the order of that start-up does not matter.
-std::array<PowerOnReset, 8> power_on_resets{};
-std::size_t power_on_reset_count = 0;
 
 int DriverOfAdapter(Adapter adapter) {
     switch (adapter) {
@@ -102,12 +117,21 @@ void HandleCloseRequest() {
     MachineExit(0);
 }
 
+// A drawing call in a window run: a busy program that draws without polling
+// still has its screen shown, at the window's frame rate.
+void OnScreenDrawn() {
+    if (state.window_open && !state.exiting) {
+        HostPump(ClockNowUs(), false);
+    }
+}
+
 void OnGraphicsOpen() {
     if (state.headless || state.window_open) {
         return;
     }
     if (HostOpenWindow(state.program_name.c_str(), state.config.mute)) {
         state.window_open = true;
+        SetScreenDrawnHook(&OnScreenDrawn);
         return;
     }
     // No display: carry on headless, with repeatable time from here on.
@@ -132,10 +156,42 @@ void OnGraphicsClose() {
         }
     }
     if (state.window_open) {
+        SetScreenDrawnHook(nullptr);
         HostCloseWindow();
         state.window_open = false;
     }
     state.leaving_graphics = false;
+}
+
+// The window went away under the program (the display's connection, or the
+// window destroyed from outside): the run ends with one line and status 1,
+// after the program's close handling, as it cannot go on unseen.
+void HandleWindowLoss(WindowLoss loss) {
+    if (state.exiting || state.closing) {
+        return;
+    }
+    state.closing = true;
+    state.window_open = false;
+    SetScreenDrawnHook(nullptr);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n",
+                 loss == WindowLoss::kDisplay ? kDisplayLostMessage : kWindowDestroyedMessage);
+    // Whatever status the close handling ends with, the run failed.
+    state.status_override = kWindowLostStatus;
+    if (close_handler != nullptr) {
+        close_handler();
+    }
+    MachineExit(kWindowLostStatus);
+}
+
+// After the window has had its turn: a close request or a loss ends the run.
+void AfterHostPump() {
+    const WindowLoss loss = HostWindowLoss();
+    if (loss != WindowLoss::kNone) {
+        HandleWindowLoss(loss);
+    } else if (HostCloseRequested()) {
+        HandleCloseRequest();
+    }
 }
 
 bool TerminalFeedsKeys() {
@@ -212,16 +268,17 @@ void Tick() {
 
 }  // namespace
 
-void PowerOn(const char* program_name) {
+void PowerOn(const char* program_name, ProgramScreen program_screen) {
     MachineConfig config;
     std::string error;
     if (!ReadMachineConfig(&config, &error)) {
         StopRun(error, kBadSetupStatus);
     }
-    PowerOnWith(config, program_name);
+    PowerOnWith(config, program_name, program_screen);
 }
 
-void PowerOnWith(const MachineConfig& config, const char* program_name) {
+void PowerOnWith(const MachineConfig& config, const char* program_name,
+                 ProgramScreen program_screen) {
     Script script;
     if (!config.script_path.empty()) {
         std::string error;
@@ -230,12 +287,13 @@ void PowerOnWith(const MachineConfig& config, const char* program_name) {
         }
     }
     if (state.window_open) {
+        SetScreenDrawnHook(nullptr);
         HostCloseWindow();
     }
     state = MachineState{};
     state.config = config;
     state.program_name = program_name != nullptr ? program_name : "";
-    state.headless = config.headless;
+    state.headless = RunsHeadless(config.screen, program_screen);
     state.stdin_is_terminal = TerminalIsInput();
 
     MemoryReset();
@@ -251,9 +309,17 @@ void PowerOnWith(const MachineConfig& config, const char* program_name) {
     SetMousePollHook(&MachinePoll);
     EmsDriverInstall(EmsOptions{.kilobytes = config.ems_kb});
     ScriptStart(std::move(script));
-    for (std::size_t i = 0; i < power_on_reset_count; ++i) {
-        power_on_resets[i]();
+    for (const StateReset reset : PowerOnResets()) {
+        reset();
     }
+}
+
+bool AddPowerOnReset(StateReset reset) {
+    std::vector<StateReset>& resets = PowerOnResets();
+    if (std::find(resets.begin(), resets.end(), reset) == resets.end()) {
+        resets.push_back(reset);
+    }
+    return true;
 }
 
 const MachineConfig& CurrentConfig() {
@@ -277,9 +343,7 @@ void MachinePoll() {
     const bool idle = NoteActivity(fired);
     if (state.window_open) {
         HostPump(now_us, idle);
-        if (HostCloseRequested()) {
-            HandleCloseRequest();
-        }
+        AfterHostPump();
         return;
     }
     if (idle && TerminalFeedsKeys()) {
@@ -315,9 +379,7 @@ void MachineDelay(uint32_t ms) {
         BiosTimerUpdate(now_us);
         if (state.window_open) {
             HostPump(now_us, false);
-            if (HostCloseRequested()) {
-                HandleCloseRequest();
-            }
+            AfterHostPump();
         }
     }
 }
@@ -349,17 +411,6 @@ void MachineExit(int status) {
 
 void SetExitInterceptor(ExitInterceptor interceptor) {
     exit_interceptor = interceptor;
-}
-
-void AddPowerOnReset(PowerOnReset reset) {
-    for (std::size_t i = 0; i < power_on_reset_count; ++i) {
-        if (power_on_resets[i] == reset) {
-            return;
-        }
-    }
-    if (power_on_reset_count < power_on_resets.size()) {
-        power_on_resets[power_on_reset_count++] = reset;
-    }
 }
 
 void SetCloseHandler(CloseHandler handler) {

@@ -9,9 +9,22 @@ namespace dospc {
 
 enum class Adapter { kVga, k8514, kEga, kCga };
 
+// DOSPC_HEADLESS: unset leaves the choice to the program.
+enum class ScreenSetting {
+    kProgramDefault,  // unset
+    kWindow,          // 0: a window whenever a display is there
+    kHeadless,        // 1: no window, virtual clock
+};
+
+// Where a program draws when DOSPC_HEADLESS leaves it the choice.
+enum class ProgramScreen {
+    kWindowWhenDisplay,  // an interactive program
+    kOffScreen,          // a command-line tool: headless unless asked for a window
+};
+
 struct MachineConfig {
-    bool headless = false;            // DOSPC_HEADLESS=1: no window, virtual clock
-    std::string script_path;          // DOSPC_SCRIPT
+    ScreenSetting screen = ScreenSetting::kProgramDefault;  // DOSPC_HEADLESS
+    std::string script_path;                                // DOSPC_SCRIPT
     std::string screenshot_path;      // DOSPC_SCREENSHOT: saved when graphics mode closes
     Adapter adapter = Adapter::kVga;  // DOSPC_ADAPTER
     bool mouse = true;                // DOSPC_MOUSE=0: no mouse driver
@@ -25,9 +38,18 @@ bool ReadMachineConfig(MachineConfig* config, std::string* error);
 
 // Reads the configuration (exit status 2 on a bad value), loads the script
 // (exit status 2 on a malformed line) and powers the PC on.
-void PowerOn(const char* program_name);
-void PowerOnWith(const MachineConfig& config, const char* program_name);
+void PowerOn(const char* program_name,
+             ProgramScreen program_screen = ProgramScreen::kWindowWhenDisplay);
+void PowerOnWith(const MachineConfig& config, const char* program_name,
+                 ProgramScreen program_screen = ProgramScreen::kWindowWhenDisplay);
 const MachineConfig& CurrentConfig();
+
+// The services above the machine (the DOS run-time) keep state of their own
+// that a power-on must clear too. Each file that keeps some registers its
+// reset once, from a static initialiser, so that only what a program links
+// is reset; PowerOnWith runs them all. Returns true, for that initialiser.
+using StateReset = void (*)();
+bool AddPowerOnReset(StateReset reset);
 bool HeadlessRun();
 
 // One input poll: every read of the mouse position, buttons, press or release
@@ -52,6 +74,8 @@ inline constexpr uint64_t kPollStepUs = 1000;
 inline constexpr uint64_t kInputWaitLimitUs = 10'000'000;
 inline constexpr int kScriptEndedStatus = 3;
 inline constexpr int kBadSetupStatus = 2;
+// The window went away without a close request.
+inline constexpr int kWindowLostStatus = 1;
 
 // Ends the program: closes graphics and the window, restores the terminal,
 // exits with `status`. Tests install an interceptor (which must not return,
@@ -59,11 +83,6 @@ inline constexpr int kBadSetupStatus = 2;
 [[noreturn]] void MachineExit(int status);
 using ExitInterceptor = void (*)(int status);
 void SetExitInterceptor(ExitInterceptor interceptor);
-
-// Services above the machine that keep state of their own (the DOS file
-// services) register a reset once; every power-on runs it.
-using PowerOnReset = void (*)();
-void AddPowerOnReset(PowerOnReset reset);
 
 // What the program wants run when the user closes the window, before the
 // program ends with status 0.

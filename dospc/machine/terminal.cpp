@@ -119,6 +119,12 @@ uint8_t ScanOfTilde(int number) {
     if (number >= 17 && number <= 21) {
         return static_cast<uint8_t>(scancode::kF1 + 5 + (number - 17));
     }
+    if (number == 23) {
+        return scancode::kF11;
+    }
+    if (number == 24) {
+        return scancode::kF12;
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <cstdint>
 
 namespace dospc {
 namespace {
@@ -31,6 +32,15 @@ uint16_t FP_SEG(const void* pointer) {
 uint16_t FP_OFF(const void* pointer) {
     const auto linear = static_cast<const uint8_t*>(pointer) - memory.data();
     return static_cast<uint16_t>(linear & 0xF);
+}
+
+std::size_t BytesUpToMemoryEnd(const void* block) {
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const auto start = reinterpret_cast<std::uintptr_t>(memory.data());
+    if (at < start || at - start >= kMemoryBytes) {
+        return SIZE_MAX;
+    }
+    return kMemoryBytes - (at - start);
 }
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {

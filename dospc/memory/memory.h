@@ -2,6 +2,7 @@
 // with the interrupt vector table at 0000:0000 and the BIOS data area at 0040:0000.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dospc {
@@ -26,6 +27,11 @@ uint8_t* MK_FP(uint16_t segment, uint16_t offset);
 // the offset is below 16.
 uint16_t FP_SEG(const void* pointer);
 uint16_t FP_OFF(const void* pointer);
+
+// How many bytes a block at `block` may span: up to the end of emulated
+// memory when it lies inside it (an MK_FP address), else unbounded (host memory, whose
+// size its owner knows).
+std::size_t BytesUpToMemoryEnd(const void* block);
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset);
 uint16_t PeekWord(uint16_t segment, uint16_t offset);  // little-endian

@@ -205,7 +205,6 @@ int64_t TakeWholeMickeys(int64_t* eighths) {
 //        BX  events of that button since the last call (then cleared)
 //        CX  x, DX  y of the last one; 0 for an unknown button
 void ReportButtonEvents(Regs* regs, ButtonEvents ButtonHistory::*which) {
-    PollHost();
     const uint16_t button = regs->bx;
     regs->ax = state.buttons_down;
     if (button >= kButtonCount) {
@@ -243,6 +242,21 @@ void LoadShape(const Regs& regs) {
     CheckHideArea();
 }
 
+// The functions that read what the hand does. Each one is an input poll,
+// with or without a driver: a program waiting on the buttons of a machine
+// without a mouse must still let time pass and the window live.
+bool ReadsInput(uint16_t function) {
+    switch (function) {
+        case 0x03:  // position and buttons
+        case 0x05:  // button press data
+        case 0x06:  // button release data
+        case 0x0B:  // motion counters
+            return true;
+        default:
+            return false;
+    }
+}
+
 // What stands at the vector when there is no mouse.
 void AbsentService(Regs* regs) {
     switch (regs->ax) {
@@ -269,6 +283,9 @@ void SetMousePollHook(MousePollHook hook) {
 }
 
 void MouseService(Regs* regs) {
+    if (ReadsInput(regs->ax)) {
+        PollHost();
+    }
     if (!state.present) {
         AbsentService(regs);
         return;
@@ -293,7 +310,6 @@ void MouseService(Regs* regs) {
             break;
         case 0x03:  // position and buttons
             // out  BX  bit 0 left down, bit 1 right down;  CX  x;  DX  y
-            PollHost();
             regs->bx = state.buttons_down;
             regs->cx = Word(state.x_px);
             regs->dx = Word(state.y_px);
@@ -326,7 +342,6 @@ void MouseService(Regs* regs) {
             break;
         case 0x0B:  // motion counters
             // out  CX  horizontal, DX  vertical mickeys since the last call
-            PollHost();
             regs->cx = Word(TakeWholeMickeys(&state.motion_x_eighth_mickeys));
             regs->dx = Word(TakeWholeMickeys(&state.motion_y_eighth_mickeys));
             break;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace dospc {
 
@@ -16,11 +17,16 @@ struct SdlLibrary {
     decltype(&::SDL_DestroyTexture) DestroyTexture = nullptr;
     decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
     decltype(&::SDL_EnableScreenSaver) EnableScreenSaver = nullptr;
+    decltype(&::SDL_EventState) EventState = nullptr;
+    decltype(&::SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
     decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
     decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize = nullptr;
     decltype(&::SDL_GetTicks64) GetTicks64 = nullptr;
+    decltype(&::SDL_GetWindowDisplayIndex) GetWindowDisplayIndex = nullptr;
     decltype(&::SDL_GetWindowFlags) GetWindowFlags = nullptr;
+    decltype(&::SDL_GetWindowPosition) GetWindowPosition = nullptr;
     decltype(&::SDL_GetWindowSize) GetWindowSize = nullptr;
+    decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo = nullptr;
     decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
@@ -36,6 +42,8 @@ struct SdlLibrary {
     decltype(&::SDL_SetTextureScaleMode) SetTextureScaleMode = nullptr;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen = nullptr;
     decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize = nullptr;
+    decltype(&::SDL_SetWindowPosition) SetWindowPosition = nullptr;
+    decltype(&::SDL_SetWindowSize) SetWindowSize = nullptr;
     decltype(&::SDL_SetWindowTitle) SetWindowTitle = nullptr;
     decltype(&::SDL_ShowCursor) ShowCursor = nullptr;
     decltype(&::SDL_StartTextInput) StartTextInput = nullptr;

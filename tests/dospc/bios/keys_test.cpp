@@ -70,6 +70,12 @@ TEST(TranslateKey, HostCharacterAndModifiers) {
         {"Ctrl with the US letter when none typed", 0x15, 0, kModCtrl, {25, 0x15}},
         {"Ctrl+Enter", scancode::kEnter, 13, kModCtrl, {10, scancode::kEnter}},
         {"Alt+O", 0x18, 'o', kModAlt, {0, 0x18}},
+        // F11 and F12 have their own codes, never those of Shift+F4 and Shift+F5.
+        {"F11", scancode::kF11, 0, 0, {0, 133}},
+        {"F12", scancode::kF12, 0, 0, {0, 134}},
+        {"Shift+F11", scancode::kF11, 0, kModShift, {0, 0x87}},
+        {"Ctrl+F12", scancode::kF12, 0, kModCtrl, {0, 0x8A}},
+        {"Alt+F11", scancode::kF11, 0, kModAlt, {0, 0x8B}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

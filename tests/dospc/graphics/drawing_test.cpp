@@ -567,5 +567,39 @@ TEST_F(Drawing, ColoursAreMaskedToSixteen) {
     EXPECT_EQ(At(3, 3), BLUE);
 }
 
+// What tells the window that a busy program drew: every drawing call (a text
+// too, although it is drawn pixel by pixel), but never a single pixel, which
+// must stay a bare store.
+TEST_F(Drawing, DrawingCallsTellTheWindowSinglePixelsDoNot) {
+    static int calls = 0;
+    calls = 0;
+    SetScreenDrawnHook([] { ++calls; });
+    struct Case {
+        const char* name;
+        void (*draw)();
+        int calls;
+    };
+    const Case cases[] = {
+        {"bar", [] { bar(1, 1, 5, 5); }, 1},
+        {"line", [] { line(0, 0, 9, 9); }, 1},
+        {"text", [] { outtextxy(10, 10, "A"); }, 1},
+        {"2048 pixels",
+         [] {
+             for (int i = 0; i < 2048; ++i) putpixel(i % 640, i / 640, 3);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        c.draw();
+        EXPECT_EQ(calls, c.calls);
+    }
+    SetScreenDrawnHook(nullptr);
+    calls = 0;
+    bar(1, 1, 5, 5);
+    EXPECT_EQ(calls, 0) << "no call once the hook is removed";
+}
+
 }  // namespace
 }  // namespace dospc::testing

@@ -1,10 +1,12 @@
 // getimage / putimage / imagesize against the planar image layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dospc/memory/memory.h"
 #include "tests/dospc/graphics/screen_fixture.h"
 
 namespace dospc::testing {
@@ -184,6 +186,47 @@ TEST_F(Images, ImagesUseViewportCoordinatesAndClip) {
             const bool visible = x >= 300 && x <= 304 && y >= 302 && y <= 304;
             const int want = visible ? Scribbled(10 + x - 297, 20 + y - 302) : 0;
             ASSERT_EQ(At(x, y), want) << x << "," << y;
+        }
+    }
+}
+
+// An image at a far address near the top of the 1 MiB: getimage keeps the
+// bytes that fit, putimage draws the rows that lie wholly inside memory.
+TEST_F(Images, FarImagesNearTheTopOfMemoryStayInside) {
+    MemoryReset();
+    Scribble(0, 0, 40, 40);
+    const int width = 16, height = 4;  // 8 bytes a row: 4 + 4 * 8 + 2 = 38 bytes
+    std::vector<uint8_t> whole(imagesize(0, 0, width - 1, height - 1));
+    getimage(5, 6, 5 + width - 1, 6 + height - 1, whole.data());
+
+    struct Case {
+        uint16_t offset;  // in segment 0xF000; memory ends 0x10000 - offset bytes on
+        int rows_drawn;
+    };
+    const Case cases[] = {
+        {0xFFFE, 0},  // not even the header fits
+        {0xFFF0, 1},  // header and one row of 8 bytes, and 4 bytes of the next
+        {0xFFE4, 3},  // three rows, not the tail
+        {0xFFDA, 4},  // all 38 bytes, to the last one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.offset));
+        const std::size_t room = 0x10000u - c.offset;
+        uint8_t* far = MK_FP(0xF000, c.offset);
+        ASSERT_EQ(BytesUpToMemoryEnd(far), room);
+        std::fill(far, far + room, kGuard);
+        getimage(5, 6, 5 + width - 1, 6 + height - 1, far);
+        EXPECT_TRUE(std::equal(far, far + std::min(room, whole.size()), whole.begin()));
+        EXPECT_EQ(PeekByte(0, 0), 0) << "nothing wrapped round to the start of memory";
+
+        setfillstyle(SOLID_FILL, WHITE);
+        bar(100, 100, 100 + width - 1, 100 + height + 1);
+        putimage(100, 100, far, COPY_PUT);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int expected = y < c.rows_drawn ? Scribbled(5 + x, 6 + y) : WHITE;
+                ASSERT_EQ(At(100 + x, 100 + y), expected) << x << "," << y;
+            }
         }
     }
 }

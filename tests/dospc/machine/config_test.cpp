@@ -36,10 +36,10 @@ TEST_F(ConfigTest, NothingSetGivesTheDefaults) {
     SetOnly({});
     MachineConfig config;
     config.ems_kb = 1;
-    config.headless = true;
+    config.screen = ScreenSetting::kHeadless;
     std::string error;
     ASSERT_TRUE(ReadMachineConfig(&config, &error));
-    EXPECT_FALSE(config.headless);
+    EXPECT_EQ(config.screen, ScreenSetting::kProgramDefault);
     EXPECT_TRUE(config.mouse);
     EXPECT_FALSE(config.mute);
     EXPECT_EQ(config.adapter, Adapter::kVga);
@@ -59,13 +59,37 @@ TEST_F(ConfigTest, EveryVariableIsRead) {
     MachineConfig config;
     std::string error;
     ASSERT_TRUE(ReadMachineConfig(&config, &error)) << error;
-    EXPECT_TRUE(config.headless);
+    EXPECT_EQ(config.screen, ScreenSetting::kHeadless);
     EXPECT_EQ(config.script_path, "in put.txt");
     EXPECT_EQ(config.screenshot_path, "out/last.png");
     EXPECT_EQ(config.adapter, Adapter::k8514);
     EXPECT_FALSE(config.mouse);
     EXPECT_EQ(config.ems_kb, 0u);
     EXPECT_TRUE(config.mute);
+}
+
+TEST_F(ConfigTest, HeadlessHasThreeStates) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        ScreenSetting screen;
+    };
+    constexpr Case kCases[] = {{nullptr, ScreenSetting::kProgramDefault},
+                               {"", ScreenSetting::kProgramDefault},
+                               {"0", ScreenSetting::kWindow},
+                               {"1", ScreenSetting::kHeadless}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+        if (c.value == nullptr) {
+            SetOnly({});
+        } else {
+            SetOnly({{"DOSPC_HEADLESS", c.value}});
+        }
+        MachineConfig config;
+        config.screen = ScreenSetting::kHeadless;
+        std::string error;
+        ASSERT_TRUE(ReadMachineConfig(&config, &error)) << error;
+        EXPECT_EQ(config.screen, c.screen);
+    }
 }
 
 TEST_F(ConfigTest, AdapterNames) {

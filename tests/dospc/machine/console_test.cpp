@@ -1,5 +1,3 @@
-#include "dospc/dos/console.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,7 +25,6 @@ class ConsoleTest : public ::testing::Test {
     void SetUp() override {
         testing_support::DetachStdin();
         SetExitInterceptor(&testing_support::ThrowOnExit);
-        ConsoleReset();
         PowerOnWith(Headless(), "t");
     }
     void TearDown() override {
@@ -161,6 +158,7 @@ const TerminalCase kTerminalCases[] = {
      "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
      {{0, 0x52}, {0, 0x53}, {0, 0x49}, {0, 0x51}}},
     {"f1 f4 f5 f10", "\x1bOP\x1bOS\x1b[15~\x1b[21~", {{0, 0x3B}, {0, 0x3E}, {0, 0x3F}, {0, 0x44}}},
+    {"f11 f12 and shift+f11", "\x1b[23~\x1b[24~\x1b[23;2~", {{0, 133}, {0, 134}, {0, 0x87}}},
     {"linux console f1", "\x1b[[A", {{0, 0x3B}}},
     {"ctrl+right", "\x1b[1;5C", {{0, 0x74}}},
     {"alt letter", "\x1bo", {{0, 0x18}}},

@@ -9,7 +9,6 @@
 #include "dospc/bios/bios.h"
 #include "dospc/bios/keys.h"
 #include "dospc/clock/clock.h"
-#include "dospc/dos/console.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/memory/interrupts.h"
@@ -36,7 +35,6 @@ class MachineTest : public ::testing::Test {
         testing_support::DetachStdin();
         SetExitInterceptor(&testing_support::ThrowOnExit);
         SetCloseHandler(nullptr);
-        ConsoleReset();
     }
     void TearDown() override {
         if (GraphicsActive()) {
@@ -92,9 +90,41 @@ TEST_F(MachineTest, HeadlessPollsAndDelaysMoveTheVirtualClockAndTicks) {
     EXPECT_EQ(BiosTicks(), 182u);
 }
 
+TEST_F(MachineTest, UnsetHeadlessLeavesTheChoiceToTheProgram) {
+    struct Case {
+        const char* name;
+        ScreenSetting setting;
+        ProgramScreen program;
+        bool headless;
+    };
+    constexpr Case kCases[] = {
+        {"unset, viewer", ScreenSetting::kProgramDefault, ProgramScreen::kWindowWhenDisplay, false},
+        {"unset, converter", ScreenSetting::kProgramDefault, ProgramScreen::kOffScreen, true},
+        {"0, viewer", ScreenSetting::kWindow, ProgramScreen::kWindowWhenDisplay, false},
+        {"0, converter", ScreenSetting::kWindow, ProgramScreen::kOffScreen, false},
+        {"1, viewer", ScreenSetting::kHeadless, ProgramScreen::kWindowWhenDisplay, true},
+        {"1, converter", ScreenSetting::kHeadless, ProgramScreen::kOffScreen, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MachineConfig config;
+        config.screen = c.setting;
+        PowerOnWith(config, "t", c.program);
+        EXPECT_EQ(HeadlessRun(), c.headless);
+        EXPECT_EQ(GetClockMode(), c.headless ? ClockMode::kVirtual : ClockMode::kReal);
+    }
+    PowerOnWith(Headless(), "t");
+}
+
 TEST_F(MachineTest, PowerOnStartsAfresh) {
     PowerOnWith(Headless(), "t");
     MachineDelay(5000);
+    // getch holds the second byte of an extended key, and the far heap is
+    // told to fail: neither outlives a power-on.
+    KeyboardInput(KeyStroke{.character = 0, .scan = 0x3B}, ClockNowUs());
+    ASSERT_EQ(getch(), 0);
+    FarHeapFailOnCall(1);
+    FarHeapFailAfterBytes(0);
     KeyboardInput(KeyStroke{.character = 'x', .scan = 0x2D}, ClockNowUs());
     PokeByte(0x5000, 0, 0x55);
     PowerOnWith(Headless(), "t");
@@ -103,6 +133,12 @@ TEST_F(MachineTest, PowerOnStartsAfresh) {
     EXPECT_FALSE(BiosKeyAvailable());
     EXPECT_EQ(PeekByte(0x5000, 0), 0);
     EXPECT_NE(getvect(kMouseVector).segment, 0) << "the mouse driver is installed again";
+
+    KeyboardInput(KeyStroke{.character = 'y', .scan = 0x15}, ClockNowUs());
+    EXPECT_EQ(getch(), 'y');
+    void* block = farmalloc(16);
+    EXPECT_NE(block, nullptr);
+    farfree(block);
 }
 
 TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
@@ -135,6 +171,30 @@ TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
         EXPECT_EQ(status, kScriptEndedStatus);
         EXPECT_EQ(err, "script ended while the program waits for input\n");
         EXPECT_EQ(ClockNowUs(), c.stop_us);
+    }
+}
+
+TEST_F(MachineTest, WaitingOnAButtonWithoutAMouseDriverEndsTheRun) {
+    MachineConfig config = Headless();
+    config.mouse = false;
+    for (const uint16_t function : {0x03, 0x05}) {
+        SCOPED_TRACE("function " + std::to_string(function));
+        PowerOnWith(config, "t");
+        ::testing::internal::CaptureStderr();
+        // Bounded, so that a read that never polls fails instead of hanging.
+        const int status = ExitStatusOf([function] {
+            for (int i = 0; i < 1'000'000; ++i) {
+                Regs regs{.ax = function, .bx = 0};
+                int86(kMouseVector, &regs);
+                if (regs.bx != 0) {
+                    return;
+                }
+            }
+        });
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "script ended while the program waits for input\n");
+        EXPECT_EQ(status, kScriptEndedStatus);
+        EXPECT_EQ(ClockNowUs(), kInputWaitLimitUs);
     }
 }
 

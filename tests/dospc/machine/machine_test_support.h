@@ -27,7 +27,7 @@ inline void DetachStdin() {
 
 inline MachineConfig Headless(std::string script_path = {}) {
     MachineConfig config;
-    config.headless = true;
+    config.screen = ScreenSetting::kHeadless;
     config.script_path = std::move(script_path);
     return config;
 }

@@ -534,24 +534,37 @@ TEST_F(MouseDriverTest, ConditionalHideAreaHidesUntilTheNextShow) {
     EXPECT_FALSE(MousePointerShown());
 }
 
-TEST(MouseNoDriverTest, ResetAnswersZeroAndNothingElseAnswers) {
+TEST(MouseNoDriverTest, ResetAnswersZeroAndReadsOnlyPoll) {
     MemoryReset();
     RemoveAllServices();
     MouseDriverInstall(false);
+    static int polls = 0;
+    SetMousePollHook([] { ++polls; });
 
     EXPECT_EQ(Call(0x00).ax, 0);
-    for (const uint16_t function : {0x01, 0x03, 0x05, 0x0B, 0x1F, 0x21, 0x24}) {
-        SCOPED_TRACE("function " + std::to_string(function));
+    struct Case {
+        uint16_t function;
+        bool polls;
+    };
+    // A program waiting on the buttons must still let the machine run: every
+    // read polls, although nothing answers it.
+    const Case cases[] = {{0x01, false}, {0x03, true},  {0x05, true},  {0x06, true},
+                          {0x0B, true},  {0x1F, false}, {0x21, false}, {0x24, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("function " + std::to_string(c.function));
+        polls = 0;
         Regs in;
         in.bx = 0x1111;
         in.cx = 0x2222;
         in.dx = 0x3333;
-        const Regs out = Call(function, in);
-        EXPECT_EQ(out.ax, function);
+        const Regs out = Call(c.function, in);
+        EXPECT_EQ(out.ax, c.function);
         EXPECT_EQ(out.bx, 0x1111);
         EXPECT_EQ(out.cx, 0x2222);
         EXPECT_EQ(out.dx, 0x3333);
+        EXPECT_EQ(polls, c.polls ? 1 : 0);
     }
+    SetMousePollHook(nullptr);
     MouseHostMoveTo(5, 5);
     MouseHostButton(0, true);
     EXPECT_FALSE(MousePointerShown());

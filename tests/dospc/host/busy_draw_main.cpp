@@ -1,0 +1,55 @@
+// A program that draws, then computes for a while without polling for
+// input, as a viewer sorting a long list behind a stand-by message does.
+// The busy-drawing test takes a screenshot during the computation.
+#include <chrono>
+#include <cstdio>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/host/host.h"
+#include "dospc/machine/machine.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Report(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// Work that never calls into the emulated PC.
+void ComputeFor(std::chrono::milliseconds how_long) {
+    volatile uint64_t sum = 0;
+    for (const auto until = Clock::now() + how_long; Clock::now() < until;) {
+        for (int i = 0; i < 10000; ++i) {
+            sum = sum + static_cast<uint64_t>(i) * 7;
+        }
+    }
+}
+
+}  // namespace
+
+int main() {
+    using namespace dospc;
+    PowerOn("busydraw");
+    registerbgidriver(&EGAVGA_driver);
+    int driver = DETECT;
+    int mode = 0;
+    initgraph(&driver, &mode, "");
+    if (graphresult() != grOk || !HostWindowOpen()) {
+        Report("no window");
+        return 3;
+    }
+    // An idle moment first, so that the window is up and shows the empty screen.
+    for (const auto until = Clock::now() + std::chrono::milliseconds(500); Clock::now() < until;) {
+        kbhit();
+    }
+    setfillstyle(SOLID_FILL, GREEN);
+    bar(200, 200, 439, 279);
+    Report("drawn");
+    ComputeFor(std::chrono::milliseconds(3000));
+    Report("computed");
+    closegraph();
+    return 0;
+}
