@@ -35,9 +35,14 @@ build=$(cd "$build" && pwd)
 slabrix=$build/converter/slabrix
 tilvane=$build/viewer/tilvane
 
+# Set here rather than through env(1), which would add a program start to every run.
+export DOSPC_HEADLESS=1
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- The pictures: the sample, and 640 x 480 pixels of 16 colours at random.
 "$build/examples/make_sample_pcx" SAMPLE.PCX
@@ -46,7 +51,6 @@ awk 'BEGIN {
   for (i = 0; i < 640 * 480; i++) { c = int(rand() * 16); print (c * 16 + 3), (255 - c * 16), ((c * 37) % 256) }
 }' >random.ppm
 ppmtopcx random.ppm >RANDOM.PCX 2>/dev/null
-echo "Bench set" >name.txt
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ms() { awk '{ printf "%.2f ms", $1 * 1000 }'; }
@@ -57,8 +61,11 @@ compare() {
   shift
   : >"$out.all"
   for round in $(seq "$rounds"); do
-    hyperfine --style none --warmup 3 --runs "$runs" --prepare 'rm -f V*.TIS' \
-      --export-csv "$out.$round.csv" "$@" >/dev/null
+    # No shell (-N): a run of a few milliseconds is measured without one.
+    # Standard input is empty, so slabrix reads an empty set name.
+    hyperfine -N --style none --warmup 3 --runs "$runs" \
+      --prepare 'find . -maxdepth 1 -name V*.TIS -delete' \
+      --export-csv "$out.$round.csv" "$@" >/dev/null 2>&1
     tail -n +2 "$out.$round.csv" | awk -F, '{ print $1, $4 }' >>"$out.all"
   done
   for name in $(awk '{ print $1 }' "$out.all" | sort -u); do
@@ -77,14 +84,14 @@ row() { rows+=("| $1 | $2 | $3 | $4 |"); }
 
 for picture in SAMPLE RANDOM; do
   compare "$picture.times" \
-    -n slabrix "env DOSPC_HEADLESS=1 $slabrix $picture <name.txt >/dev/null" \
-    -n pcxtoppm "pcxtoppm $picture.PCX >/dev/null" \
-    -n imagemagick "/usr/bin/convert $picture.PCX ppm:- >/dev/null"
+    -n slabrix "$slabrix $picture" \
+    -n pcxtoppm "pcxtoppm $picture.PCX" \
+    -n imagemagick "/usr/bin/convert $picture.PCX ppm:-"
   label=$([ $picture = SAMPLE ] && echo "sample picture" || echo "random pixels")
   t() { awk -v n="$1" '$1 == n { print $2 }' "$picture.times" | ms; }
   row "slabrix: whole conversion of the $label (start, decode onto the screen, 44 tiles cut and written)" \
-    "\`DOSPC_HEADLESS=1 slabrix $picture < name.txt\`" "$(t slabrix)" \
-    "$(peak_kb "env DOSPC_HEADLESS=1 $slabrix $picture <name.txt") kB peak"
+    "\`DOSPC_HEADLESS=1 slabrix $picture < /dev/null\`" "$(t slabrix)" \
+    "$(peak_kb "$slabrix $picture </dev/null") kB peak"
   row "netpbm decoding the same picture" "\`pcxtoppm $picture.PCX > /dev/null\`" "$(t pcxtoppm)" \
     "$(peak_kb "pcxtoppm $picture.PCX") kB peak"
   row "ImageMagick decoding the same picture" "\`convert $picture.PCX ppm:- > /dev/null\`" \
@@ -93,23 +100,24 @@ done
 
 # ---- The viewer: start, title screen, the dialog over a folder of one set, Esc.
 mkdir viewer
-env DOSPC_HEADLESS=1 "$slabrix" SAMPLE <name.txt >/dev/null
+"$slabrix" SAMPLE </dev/null >/dev/null
 mv V01.TIS viewer/sample.tis  # a name the runs' clean-up of V*.TIS leaves alone
 printf 'key Esc\n' >esc.txt
-(cd viewer && compare ../viewer.times -n tilvane \
-  "env DOSPC_HEADLESS=1 DOSPC_SCRIPT=$work/esc.txt $tilvane >/dev/null")
+(cd viewer && export DOSPC_SCRIPT=$work/esc.txt && compare ../viewer.times -n tilvane "$tilvane")
 row "tilvane: start-up to the title screen with its file dialog drawn, then Esc" \
   "\`DOSPC_HEADLESS=1 DOSPC_SCRIPT=esc.txt tilvane\`" \
   "$(awk '{ print $2 }' viewer.times | ms)" \
-  "$(cd viewer && peak_kb "env DOSPC_HEADLESS=1 DOSPC_SCRIPT=$work/esc.txt $tilvane") kB peak"
+  "$(cd viewer && export DOSPC_SCRIPT=$work/esc.txt && peak_kb "$tilvane") kB peak"
 
 # ---- In-process: Google Benchmark medians over the rounds.
 gbench() {
   "$1" --benchmark_repetitions="$rounds" --benchmark_report_aggregates_only=true \
-    --benchmark_format=csv 2>/dev/null | awk -F, '/_median"/ { gsub(/"/, "", $1); print $1, $3, $5 }'
+    --benchmark_filter="$2" --benchmark_format=csv 2>/dev/null |
+    awk -F, '/_median"/ { gsub(/"/, "", $1); print $1, $3, $5 }'
 }
-gbench "$build/bench/filesel_bench" >filesel.times
-gbench "$build/bench/areas_bench" >areas.times
+# (The file selector's ratio benchmark has counters the CSV report cannot take.)
+gbench "$build/bench/filesel_bench" '^BM_(ScanAndSetNames|SortByName|SortByDateTime)$' >filesel.times
+gbench "$build/bench/areas_bench" . >areas.times
 g() { awk -v n="$2" 'index($1, n) == 1 { printf "%.3g %s", $2, $3 }' "$1"; }
 row "file selector: scan of 500 sets with their names" "\`filesel_bench\` BM_ScanAndSetNames" \
   "$(g filesel.times BM_ScanAndSetNames)" "Google Benchmark, median of $rounds"
@@ -144,7 +152,9 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
   echo "Measured $(date -u +%Y-%m-%d) on $PRETTY_NAME, Linux $(uname -r), $(nproc) cores of"
   echo "$cpu, $(free -g | awk '/^Mem:/ { print $2 }') GiB; build \`$(basename "$build")\`"
   echo "(RelWithDebInfo, link-time optimisation). Rounds: $rounds; whole-process"
-  echo "commands $runs runs each per round after 3 warm-up runs."
+  echo "commands $runs runs each per round after 3 warm-up runs, started without a shell,"
+  echo "standard input empty, output discarded. Load average before the runs: $load_before;"
+  echo "after: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine shows in the figures)."
   echo
   echo "| what | command | median | also |"
   echo "|---|---|---|---|"
