@@ -10,6 +10,7 @@ packages=(
   hershey-fonts-data console-setup-linux
   libx11-dev netpbm xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
+  libclang-rt-dev
 )
 
 missing=()
