@@ -18,7 +18,7 @@ void PowerOnOnce() {
     static const bool on = [] {
         std::freopen("/dev/null", "r", stdin);
         dospc::MachineConfig config;
-        config.headless = true;
+        config.screen = dospc::ScreenSetting::kHeadless;
         config.mute = true;
         dospc::PowerOnWith(config, "areas_bench");
         dospc::registerbgidriver(&dospc::EGAVGA_driver);

@@ -83,7 +83,7 @@ class Bench {
         if (!folder_.ok()) return;
         std::filesystem::current_path(folder_.folder());
         dospc::MachineConfig config;
-        config.headless = true;
+        config.screen = dospc::ScreenSetting::kHeadless;
         dospc::PowerOnWith(config, "filesel_bench");
         dospc::registerbgidriver(&dospc::EGAVGA_driver);
         toolkit::GM_open();

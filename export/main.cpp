@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // The loader needs a VGA to program, never a window or a keyboard.
     dospc::MachineConfig config;
-    config.headless = true;
+    config.screen = dospc::ScreenSetting::kHeadless;
     config.mute = true;
     config.mouse = false;
     config.ems_kb = 0;

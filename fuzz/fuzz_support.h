@@ -77,7 +77,7 @@ inline void WriteFile(const char* name, const uint8_t* data, size_t size) {
 inline void PowerOnHeadless(uint32_t ems_kb) {
     std::freopen("/dev/null", "r", stdin);
     dospc::MachineConfig config;
-    config.headless = true;
+    config.screen = dospc::ScreenSetting::kHeadless;
     config.ems_kb = ems_kb;
     config.mute = true;
     dospc::PowerOnWith(config, "fuzz");

@@ -277,7 +277,7 @@ struct ViewerResult {
 ViewerResult LoadAsTheViewerDoes(const std::string& path) {
     ViewerResult result;
     dospc::MachineConfig config;
-    config.headless = true;
+    config.screen = dospc::ScreenSetting::kHeadless;
     config.mute = true;
     dospc::PowerOnWith(config, "export test");
     dospc::registerbgidriver(&dospc::EGAVGA_driver);

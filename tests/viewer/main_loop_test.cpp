@@ -52,7 +52,7 @@ class MainLoopTest : public ::testing::Test {
         viewer_testing::WriteFile(folder_ + "/script.txt",
                                   viewer_testing::Bytes(script.begin(), script.end()));
         dospc::MachineConfig config;
-        config.headless = true;
+        config.screen = dospc::ScreenSetting::kHeadless;
         config.script_path = folder_ + "/script.txt";
         dospc::PowerOnWith(config, "tilvane");
         dospc::SetExitInterceptor(viewer_testing::ThrowOnExit);

@@ -144,7 +144,7 @@ inline std::string ScratchFolder(const std::string& name) {
 inline void PowerOnInGraphics() {
     std::freopen("/dev/null", "r", stdin);
     dospc::MachineConfig config;
-    config.headless = true;
+    config.screen = dospc::ScreenSetting::kHeadless;
     dospc::PowerOnWith(config, "viewer_tests");
     dospc::SetExitInterceptor(ThrowOnExit);
     dospc::registerbgidriver(&dospc::EGAVGA_driver);

@@ -308,7 +308,7 @@ TEST_F(DirectorySearch, PowerOnEndsSearchesAndForgetsListings) {
     ASSERT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr) << "the listing was cached";
 
     MachineConfig headless;
-    headless.headless = true;
+    headless.screen = dospc::ScreenSetting::kHeadless;
     PowerOnWith(headless, "t");
 
     EXPECT_EQ(findnext(&block), -1);

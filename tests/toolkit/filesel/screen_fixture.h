@@ -55,7 +55,7 @@ class ScreenTest : public ::testing::Test {
         std::freopen("/dev/null", "r", stdin);
         dospc::SetExitInterceptor(ThrowOnExit);
         dospc::MachineConfig config;
-        config.headless = true;
+        config.screen = dospc::ScreenSetting::kHeadless;
         config.ems_kb = emsKb;
         if (!lines.empty()) {
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -48,7 +48,7 @@ inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {}
                             bool mouse = true) {
     std::freopen("/dev/null", "r", stdin);
     dospc::MachineConfig config;
-    config.headless = true;
+    config.screen = dospc::ScreenSetting::kHeadless;
     config.ems_kb = ems_kb;
     config.mouse = mouse;
     config.script_path = script_path;
