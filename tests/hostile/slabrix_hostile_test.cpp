@@ -218,6 +218,36 @@ TEST(SlabrixHostile, ASetNameLineOfAHundredThousandCharactersKeepsItsFirstForty)
     }
 }
 
+// A picture name that stands for no ordinary file: never waited on, and the
+// set begun for it is removed again.
+TEST(SlabrixHostile, PicturesThatAreNoOrdinaryFileStopTheRunWithAMessage) {
+    struct Case {
+        const char* name;
+        void (*make)(const ScratchDir& dir);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const ScratchDir& d) { mkfifo(d.File("PIC.PCX").c_str(), 0644); }},
+        {"a folder", [](const ScratchDir& d) { mkdir(d.File("PIC.PCX").c_str(), 0755); }},
+        {"a broken link",
+         [](const ScratchDir& d) { symlink("nowhere", d.File("PIC.PCX").c_str()); }},
+        {"a link loop", [](const ScratchDir& d) { symlink("PIC.PCX", d.File("PIC.PCX").c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        c.make(dir);
+        const Fingerprint before = FingerprintOf(dir.path());
+        const RunResult run = Convert(dir);
+        ASSERT_FALSE(run.timed_out) << Describe(run);
+        EXPECT_EQ(run.status, 8) << Describe(run);
+        EXPECT_NE(run.out.find("*** Cannot open picture file PIC.PCX -- operation aborted ***"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
+        EXPECT_LT(run.seconds, 10);
+    }
+}
+
 // Output names taken by things that are not ordinary files: never written
 // through, never waited on.
 TEST(SlabrixHostile, OutputNamesTakenByOtherThingsAreNeverWrittenThrough) {
