@@ -154,6 +154,39 @@ TEST(TilvaneHostile, OddTileSetFilesLoadAtOnceWithTheDocumentedResult) {
     }
 }
 
+// The first set of a run finds only the empty pictures the buffers start
+// with; a tile whose size words claim the whole screen must not make the
+// sheet read past its 1446 bytes.
+TEST(TilvaneHostile, AShortOrLyingFileAsTheFirstSetOfTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<Rgb6> palette;
+    };
+    std::vector<uint8_t> whole_screen = TileSetBytes("Lies");
+    const size_t tile0 = tileset::kHeaderBytes + 2;
+    whole_screen[tile0] = 0x7F;  // 640 x 480
+    whole_screen[tile0 + 1] = 0x02;
+    whole_screen[tile0 + 2] = 0xDF;
+    whole_screen[tile0 + 3] = 0x01;
+    const Case cases[] = {
+        {"0 bytes", {}, Black()},
+        {"name only", std::vector<uint8_t>(40, 'N'), Black()},
+        {"tile 0 claims 640 x 480 pixels", whole_screen, SetPalette()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("first.tis"), c.bytes);
+        View view;
+        RunViewer(&view, dir.path(), OpenFirst(view.Shot("sheet.png")));
+        ASSERT_FALSE(view.run.timed_out) << Describe(view.run);
+        EXPECT_EQ(view.run.status, 0) << Describe(view.run);
+        const std::vector<Rgb6> shown = ScreenshotPalette6(view.Shot("sheet.png"));
+        EXPECT_TRUE(SamePalette(shown, c.palette)) << PaletteText(shown);
+    }
+}
+
 // Things named like tile sets that are not ordinary files are never listed,
 // so never opened: the first entry is the one real set.
 TEST(TilvaneHostile, EntriesThatAreNotOrdinaryFilesAreNeverListed) {
