@@ -2,7 +2,9 @@
 // loader. Nothing may be written outside the 41-byte name and the 44 image
 // buffers of 1446 bytes, and what lands in them must be what a front-to-back
 // read of the file gives: bytes past the end as 255, a tile whose length word
-// lies past the end left as it was, at most 1446 bytes kept of a longer tile.
+// lies past the end left as it was, at most 1446 bytes kept of a longer tile;
+// and the tile sheet drawn from them never reads past a buffer, whatever
+// size its first four bytes claim.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
+#include "viewer/sheet.h"
 
 namespace {
 
@@ -32,8 +35,17 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        fuzz_support::PowerOnHeadless(0);
+        dospc::registerbgifont(&dospc::triplex_font);
+        int driver = dospc::VGA;
+        int mode = dospc::VGAHI;
+        dospc::initgraph(&driver, &mode, "");
+        return true;
+    }();
+    (void)ready;
     // Each buffer its own allocation of exactly one image, so that any write
-    // past one is seen.
+    // past one, or a drawing that reads past one, is seen.
     static std::unique_ptr<tileset::TileImage> buffers[kTileCount];
     static tilvane::TileSetRecord set;
     if (buffers[0] == nullptr) {
@@ -87,5 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const tilvane::PaletteLevels& levels : load.palette) {
         Check(levels.red <= 63 && levels.green <= 63 && levels.blue <= 63, "palette level");
     }
+
+    // The sheet draws whatever the file put in the buffers.
+    tilvane::TileSet = set;
+    tilvane::LastLoad = load;
+    tilvane::DrawTileSheet();
     return 0;
 }
