@@ -73,20 +73,28 @@ void DrawArrowBox(const Rect* box, bool up) {
 }
 
 // The step a press in part gives now: at once for a new press, then paced
-// while the same press is held.
+// while the same press is held. The caller's button state may be a poll
+// old, so the driver's own counts and state decide: a press that has ended
+// since gives nothing more (it stepped when it began), and a press counted
+// since the last call is new, however soon it follows the one before.
 int16_t PacedStep(Part part, int16_t stepSize) {
     int16_t state = 0;
-    int16_t releases = 0;
-    int16_t releasesRight = 0;
+    int16_t presses = 0;
+    int16_t pressesRight = 0;
     int16_t x = 0;
     int16_t y = 0;
-    GetButtonRelease(0, &state, &releases, &x, &y);
-    GetButtonRelease(1, &state, &releasesRight, &x, &y);
+    GetButtonPress(0, &state, &presses, &x, &y);
+    GetButtonPress(1, &state, &pressesRight, &x, &y);
+    const bool down = (state & 3) != 0;
     const uint64_t now = dospc::ClockNowUs();
-    if (part != heldPart || releases > 0 || releasesRight > 0) {
-        heldPart = part;
+    if (presses > 0 || pressesRight > 0 || (down && part != heldPart)) {
+        heldPart = down ? part : Part::kNone;
         nextStepUs = now + ScrollRepeatDelayUs;
         return stepSize;
+    }
+    if (!down) {
+        heldPart = Part::kNone;
+        return 0;
     }
     if (now < nextStepUs) return 0;
     nextStepUs = std::max(nextStepUs + ScrollRepeatIntervalUs, now);

@@ -240,6 +240,47 @@ TEST_F(ScrollBarTest, HeldPressStepsAtOnceThenAfterADelayThenPaced) {
     ExpectShowCountKept();
 }
 
+// The dialog's loop reads the buttons, then polls the bar; in a window the
+// host's release or next press can arrive in between, so the bar may be
+// polled with the button state of a pass before. Each click on an arrow
+// must step exactly once, however short it is and however soon the next
+// one follows.
+TEST_F(ScrollBarTest, EachClickStepsOnceWhenTheButtonStateIsAPassOld) {
+    struct Event {
+        const char* what;
+        bool press;    // the host's button goes down
+        bool release;  // then up
+        bool polled;   // the caller read the buttons after the change
+        int16_t step;  // what the bar must report with MouseButtons still 1
+    };
+    const std::vector<Event> events = {
+        {"first click pressed", true, false, true, 1},
+        {"released after the caller's read", false, true, false, 0},
+        {"second click 30 ms later", true, false, true, 1},
+        {"second click released", false, true, false, 0},
+        {"third click pressed and released between two reads", true, true, false, 1},
+        {"the same stale state again", false, false, false, 0},
+    };
+    PowerOn();
+    ScrollBar bar = Build(40, 50);
+    dospc::MouseHostMoveTo(279, 290);
+    toolkit::PollInput();
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.what);
+        if (e.press) dospc::MouseHostButton(0, true);
+        if (e.release) dospc::MouseHostButton(0, false);
+        if (e.polled) toolkit::PollInput();
+        toolkit::MouseButtons = 1;
+        int16_t step = 0;
+        uint8_t dragged = 0, notMine = 0, outside = 0, inside = 0;
+        toolkit::PollScrollBar(&bar, &step, &dragged, &notMine, &outside, &inside);
+        EXPECT_EQ(step, e.step);
+        // 30 ms between events, well inside the held-press delay.
+        for (int i = 0; i < 30; ++i) toolkit::PollInput();
+    }
+    ExpectShowCountKept();
+}
+
 TEST_F(ScrollBarTest, DraggedThumbFollowsThePointerWithinTheTrough) {
     // Thumb of 40 percent at the top: 222 to 245, its centre row 233.
     PowerOn({"move 279 233", "press left", "move 279 470", "move 279 100", "move 279 476",
