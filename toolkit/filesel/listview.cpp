@@ -128,6 +128,11 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
     }
 
     if (hasLine1) {
+        // The header keeps the place of the dialog's first view when the box
+        // is drawn again after widgets that leave another justification
+        // (menus left-bottom, the key legend left-centre); the rows' menu
+        // sets its own next.
+        dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
         dospc::moveto(box->left, box->top);
         TextLine(line1, box, 2, &SaveStatus);
         if (hasLine2) {

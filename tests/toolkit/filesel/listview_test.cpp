@@ -112,6 +112,34 @@ TEST_F(ListViewTest, BoxRowsAndBarOfTwentyEntries) {
     ExpectShowCountKept();
 }
 
+// Drawn again after the options menu (which leaves left-bottom text) or a
+// move (the key legend leaves left-centre), the header stays where the first
+// view put it.
+TEST_F(ListViewTest, HeaderKeepsItsPlaceWhateverJustificationWasLeft) {
+    struct Case {
+        const char* what;
+        int horizontal;
+        int vertical;
+    };
+    const std::vector<Case> cases = {
+        {"left-bottom, as menus leave it", dospc::LEFT_TEXT, dospc::BOTTOM_TEXT},
+        {"left-centre, as the key legend leaves it", dospc::LEFT_TEXT, dospc::CENTER_TEXT},
+        {"centre-top", dospc::CENTER_TEXT, dospc::TOP_TEXT},
+    };
+    PowerOn();
+    dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
+    Open(3);
+    const filesel_test::Snapshot first = filesel_test::TakeSnapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        toolkit::FreeMenu(&menu_);
+        dospc::settextjustify(c.horizontal, c.vertical);
+        toolkit::OpenFileListView(80, 180, &menu_, &list_, "Select file:", "", 0, 8, &box_, &bar_);
+        EXPECT_EQ(filesel_test::FirstDifference(first, filesel_test::TakeSnapshot()), "none");
+    }
+    ExpectShowCountKept();
+}
+
 TEST_F(ListViewTest, PagingKeysMoveTheWindow) {
     PowerOn();
     Open(20);
