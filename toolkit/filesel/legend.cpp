@@ -7,6 +7,7 @@
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/core/input.h"
+#include "toolkit/core/menukeys.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
@@ -155,6 +156,10 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
     KeyHit = 0;
     int16_t choice = 0;
     RunMenu(&main, &choice, true);
+    // The keys can end the menu on a greyed item (the bar starts on item 1,
+    // whatever it is, and Enter or Right takes it): it does nothing, as a
+    // click beside the menu.
+    if (choice > 0 && ItemSelectable(choice, &main) != 1) choice = 0;
     switch (choice) {
         case -1:
             TakeBackMenu(depth);

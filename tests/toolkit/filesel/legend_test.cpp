@@ -124,6 +124,20 @@ TEST_F(LegendTest, OptionsMenuChoices) {
          1,
          "sets/"},
         {"List cannot be chosen", {"key L", "key Enter"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
+        // The greyed Filespec: a prompt opened for it would take the second
+        // Enter and rescan.
+        {"greyed Filespec under the first bar cannot be chosen by Enter",
+         {"key Enter", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         0,
+         "tiles/"},
+        {"greyed Filespec cannot be chosen by Right",
+         {"key Right", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         0,
+         "tiles/"},
         {"cancelled", {"key Esc"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
     };
     for (const OptionsCase& c : cases) {
