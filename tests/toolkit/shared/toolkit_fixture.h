@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -58,10 +59,35 @@ inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {}
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
 }
 
+// The tests of one program run side by side, each in a process of its own
+// (two memory modes of one test among them): each process keeps its files
+// in a folder of its own, removed when it ends.
+class ProcessFolder {
+   public:
+    ProcessFolder() : path_(::testing::TempDir() + "toolkit-" + std::to_string(getpid()) + "/") {
+        std::filesystem::create_directories(path_);
+    }
+    ~ProcessFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+   private:
+    std::string path_;
+};
+
+inline const std::string& TestTempDir() {
+    static const ProcessFolder folder;
+    return folder.path();
+}
+
 // A script file outside any scratch folder, so that a folder made afresh
 // after it does not take it away.
 inline std::string WriteScript(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = TestTempDir() + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -74,7 +100,7 @@ class ScratchFolder {
    public:
     explicit ScratchFolder(const std::string& name)
         : previous_(std::filesystem::current_path()),
-          path_(std::filesystem::path(::testing::TempDir()) / name) {
+          path_(std::filesystem::path(TestTempDir()) / name) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
         std::filesystem::current_path(path_);
