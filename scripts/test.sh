@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then builds the whole suite again
 # with clang's AddressSanitizer and UndefinedBehaviorSanitizer (every report
-# stops the run) and runs it once more.
+# stops the run) and runs it once more; last, a short run of every fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,3 +12,5 @@ ctest --preset default
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan
+# Last, a short run of every fuzz target from its seeds.
+scripts/fuzz.sh 30
