@@ -52,7 +52,10 @@ awk 'BEGIN {
 }' >random.ppm
 ppmtopcx random.ppm >RANDOM.PCX 2>/dev/null
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+  sort -g | awk '{ v[NR] = $1 }
+    END { if (NR == 0) print "n/a"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 ms() { awk '{ printf "%.2f ms", $1 * 1000 }'; }
 
 # hyperfine over named commands for $rounds rounds; prints "name median_seconds" per command.
@@ -136,10 +139,17 @@ row "saved areas: full screen saved and restored, far memory" \
 : >idle.cpu
 : >idle.keys
 for round in $(seq "$rounds"); do
-  xvfb-run -a "$build/bench/idle_bench" 10 20 >idle.out 2>&1 || true
+  # A real window: not headless. A display number another X server took
+  # meanwhile fails the start: try again.
+  for attempt in 1 2 3; do
+    env -u DOSPC_HEADLESS xvfb-run -a "$build/bench/idle_bench" 10 20 >idle.out 2>&1 || true
+    grep -q 'CPU:' idle.out && break
+    sleep 1
+  done
   sed -n 's/.*CPU: \([0-9.]*\) %.*/\1/p' idle.out >>idle.cpu
   sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' idle.out >>idle.keys
 done
+[ -s idle.cpu ] || { echo "perf_table: idle_bench gave no figure:"; cat idle.out; } >&2
 row "idle window: CPU share of one core while polling with nothing happening" \
   "\`xvfb-run -a idle_bench 10 20\`" "$(median <idle.cpu) %" \
   "key latency median $(median <idle.keys) ms"
