@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dospc/clock/clock.h"
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/input.h"
 
@@ -163,20 +164,14 @@ TEST_P(MessageTest, DrawnForTheKeysThePointerJumpsOntoTheBox) {
     EXPECT_EQ(dospc::MouseDriverY(), 239 + TextInsetY + LineHeight - 4);
 }
 
+// A button held when the box opens never dismisses it, however long it is
+// held; released, the next click does.
 TEST_P(MessageTest, HeldButtonDoesNotDismissIt) {
     PointerAt(20, 20);
     dospc::MouseHostButton(0, true);
-    Play("wait 200\n");
-    EXPECT_EQ(StopStatus([] { ShowMessage("Disk full"); }), kScriptEndedExit);
-
-    // Released, the next click does.
-    OpenToolkit(GetParam().ems_kb);
-    original_ = Snapshot();
-    PointerAt(20, 20);
-    dospc::MouseHostButton(0, true);
-    PostPollHook = &CaptureShownBox;
-    boxCaptured = false;
-    Show([] { ShowMessage("Disk full"); }, "release left\nclick 20 20\n");
+    const uint64_t opened_us = dospc::ClockNowUs();
+    Show([] { ShowMessage("Disk full"); }, "wait 2000\nrelease left\nclick 20 20\n");
+    EXPECT_GE(dospc::ClockNowUs() - opened_us, 2'000'000u) << "dismissed while the button was held";
 }
 
 TEST_P(MessageTest, DraggedByItsTitleBarAndStillUp) {
