@@ -54,8 +54,11 @@ for target in "${targets[@]}"; do
   fi
 done
 
+passed=$(( ${#targets[@]} - ${#failed[@]} ))
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: failed: ${failed[*]}"
+  echo "fuzz: ${passed} passed, ${#failed[@]} failed"
   exit 1
 fi
 echo "fuzz: ${#targets[@]} targets ran ${seconds} s each without a finding"
+echo "fuzz: ${passed} passed, 0 failed"
