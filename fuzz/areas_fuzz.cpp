@@ -246,12 +246,17 @@ void Invert(Model* model, Bytes* in) {
     const Rect r = Inside(in, Canvas(*model));
     Screen expected = Actual();
     const size_t areas = model->areas.size();
+    const int depth = model->depth;
     const int16_t save = (r.right == r.left || r.top == r.bottom) ? 1 : PredictSave(model, r);
     if (save == toolkit::kDone) {
         GiveBack(PopArea(model));
         for (int y = r.top; y <= r.bottom; ++y) {
             for (int x = r.left; x <= r.right; ++x) expected[y * kWidth + x] ^= 15;
         }
+    } else {
+        // The strips a failed save kept are given up, so the stack stays paired.
+        while (model->areas.size() > areas) GiveBack(PopArea(model));
+        model->depth = depth;
     }
     toolkit::InvertRect(&r);
     if (save != 1)
@@ -259,8 +264,7 @@ void Invert(Model* model, Bytes* in) {
     Check(toolkit::RestoreOp == dospc::COPY_PUT, "restore operation after an inversion");
     Check(toolkit::SaveDepth == model->depth, "depth after an inversion", toolkit::SaveDepth,
           model->depth);
-    // A failed save may leave the strips it kept as an area; the screen is not touched.
-    Check(model->areas.size() >= areas, "an inversion took an area away");
+    Check(model->areas.size() == areas, "an inversion changed the stack of areas");
     ExpectScreen(expected, "inverted rectangle (pixel)");
     GiveBack(std::move(expected));
 }

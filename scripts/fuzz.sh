@@ -9,6 +9,10 @@
 #   scripts/fuzz.sh 600             every target for 10 minutes
 #   scripts/fuzz.sh 3600 pcx_fuzz   one target for an hour
 #
+# FUZZ_SEED=N fixes libFuzzer's random seed. The test command sets it, so
+# its short run takes the same road on every run of the same commit and a
+# green commit stays green; runs without it explore new ground each time.
+#
 # New inputs that reach new code go to build-fuzz/corpus/<target>, never into
 # the repository's seeds; copy the interesting ones over by hand.
 set -euo pipefail
@@ -31,6 +35,9 @@ max_len() {
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}" -- -j2 >/dev/null
 
+seed_args=()
+if [ -n "${FUZZ_SEED:-}" ]; then seed_args=(-seed="$FUZZ_SEED"); fi
+
 crashes=build-fuzz/crashes
 mkdir -p "$crashes"
 failed=()
@@ -38,8 +45,8 @@ for target in "${targets[@]}"; do
   work=build-fuzz/corpus/$target
   mkdir -p "$work"
   log=build-fuzz/$target.log
-  echo "fuzz: $target for ${seconds} s"
-  if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+  echo "fuzz: $target for ${seconds} s${FUZZ_SEED:+, seed $FUZZ_SEED}"
+  if ! build-fuzz/fuzz/"$target" "${seed_args[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
       -max_len="$(max_len "$target")" -artifact_prefix="$crashes/$target-" \
       -print_final_stats=1 "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: $target FAILED; the end of $log:"

@@ -12,5 +12,5 @@ ctest --preset default
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan
-# Last, a short run of every fuzz target from its seeds.
-scripts/fuzz.sh 30
+# Last, a short run of every fuzz target from its seeds, on a fixed road.
+FUZZ_SEED=1 scripts/fuzz.sh 30
