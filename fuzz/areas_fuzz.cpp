@@ -305,12 +305,15 @@ void RestoreToLevel(Model* model, Bytes* in) {
         return;
     }
     Screen expected = Actual();
+    // With nothing to put back, the answer is whatever the last save or
+    // restore left in the shared status word.
+    const int16_t answer = model->depth > level ? toolkit::kDone : toolkit::SaveStatus;
     while (model->depth > level) {
         GiveBack(std::move(expected));
         expected = PopArea(model);
     }
     toolkit::RestoreToLevel(&level, &status);
-    Check(status == toolkit::kDone, "restore to a level", status, 0);
+    Check(status == answer, "restore to a level", status, answer);
     Check(toolkit::SaveDepth == model->depth, "depth after restoring to a level",
           toolkit::SaveDepth, model->depth);
     ExpectScreen(expected, "screen after restoring to a level (pixel)");
