@@ -17,6 +17,11 @@ void HostCloseWindow();
 // host may wait briefly for the next event.
 void HostPump(uint64_t now_us, bool idle);
 
+// The program moved the mouse pointer to screen pixel (x, y). A host pointer
+// in the window, which has the focus, is brought to that pixel, so that the
+// hand goes on from where the program put it; elsewhere it is left alone.
+void HostMovePointer(int x, int y);
+
 // True once the user has asked to close the window.
 bool HostCloseRequested();
 

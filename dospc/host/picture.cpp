@@ -58,6 +58,29 @@ PicturePoint WindowToPicture(int window_width, int window_height, int drawable_w
     return point;
 }
 
+WindowPoint PictureToWindow(int window_width, int window_height, int drawable_width_px,
+                            int drawable_height_px, int x, int y) {
+    const PictureRect rect = FitPicture(drawable_width_px, drawable_height_px);
+    const int window_w = std::max(window_width, 1);
+    const int window_h = std::max(window_height, 1);
+    const int drawable_w = std::max(drawable_width_px, 1);
+    const int drawable_h = std::max(drawable_height_px, 1);
+    const int drawable_x = rect.x + FloorDiv(int64_t{2 * x + 1} * rect.width, 2 * kScreenWidth);
+    const int drawable_y = rect.y + FloorDiv(int64_t{2 * y + 1} * rect.height, 2 * kScreenHeight);
+    const WindowPoint guess{FloorDiv(int64_t{drawable_x} * window_w, drawable_w),
+                            FloorDiv(int64_t{drawable_y} * window_h, drawable_h)};
+    // Rounding between window and drawable pixels may land one off.
+    for (const int dy : {0, 1, -1}) {
+        for (const int dx : {0, 1, -1}) {
+            const WindowPoint p{guess.x + dx, guess.y + dy};
+            const PicturePoint back = WindowToPicture(
+                window_width, window_height, drawable_width_px, drawable_height_px, p.x, p.y);
+            if (back.inside && back.x == x && back.y == y) return p;
+        }
+    }
+    return guess;
+}
+
 uint32_t ArgbForLevels(Rgb6 levels) {
     return 0xFF000000u | (Level8(levels.red) << 16) | (Level8(levels.green) << 8) |
            Level8(levels.blue);

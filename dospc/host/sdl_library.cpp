@@ -28,6 +28,7 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_DestroyWindow", &l.DestroyWindow) &&
            Bind(handle, "SDL_EnableScreenSaver", &l.EnableScreenSaver) &&
            Bind(handle, "SDL_EventState", &l.EventState) &&
+           Bind(handle, "SDL_FlushEvent", &l.FlushEvent) &&
            Bind(handle, "SDL_GetDisplayBounds", &l.GetDisplayBounds) &&
            Bind(handle, "SDL_GetDisplayUsableBounds", &l.GetDisplayUsableBounds) &&
            Bind(handle, "SDL_GetRendererOutputSize", &l.GetRendererOutputSize) &&
@@ -40,7 +41,8 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_InitSubSystem", &l.InitSubSystem) &&
            Bind(handle, "SDL_OpenAudioDevice", &l.OpenAudioDevice) &&
            Bind(handle, "SDL_PauseAudioDevice", &l.PauseAudioDevice) &&
-           Bind(handle, "SDL_PollEvent", &l.PollEvent) && Bind(handle, "SDL_Quit", &l.Quit) &&
+           Bind(handle, "SDL_PollEvent", &l.PollEvent) &&
+           Bind(handle, "SDL_PumpEvents", &l.PumpEvents) && Bind(handle, "SDL_Quit", &l.Quit) &&
            Bind(handle, "SDL_QuitSubSystem", &l.QuitSubSystem) &&
            Bind(handle, "SDL_RenderClear", &l.RenderClear) &&
            Bind(handle, "SDL_RenderCopy", &l.RenderCopy) &&
@@ -58,7 +60,8 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_StartTextInput", &l.StartTextInput) &&
            Bind(handle, "SDL_StopTextInput", &l.StopTextInput) &&
            Bind(handle, "SDL_UpdateTexture", &l.UpdateTexture) &&
-           Bind(handle, "SDL_WaitEventTimeout", &l.WaitEventTimeout);
+           Bind(handle, "SDL_WaitEventTimeout", &l.WaitEventTimeout) &&
+           Bind(handle, "SDL_WarpMouseInWindow", &l.WarpMouseInWindow);
 }
 
 }  // namespace

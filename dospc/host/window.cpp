@@ -480,6 +480,35 @@ void HostPump(uint64_t now_us, bool idle) {
     CheckLoss();
 }
 
+void HostMovePointer(int x, int y) {
+    if (!host.window) {
+        return;
+    }
+    Window& w = *host.window;
+    // Only a pointer the user has put in the window and is working with is
+    // taken: snatching it from another program would be rude.
+    const uint32_t flags = Sdl().GetWindowFlags(w.window.get());
+    if (!w.pointer_in_window || (flags & SDL_WINDOW_INPUT_FOCUS) == 0) {
+        return;
+    }
+    // Motion made before the move is overtaken by it, as with a DOS driver;
+    // left queued it would carry the pointer back to where the hand was.
+    Sdl().PumpEvents();
+    Sdl().FlushEvent(SDL_MOUSEMOTION);
+    int window_width = 0;
+    int window_height = 0;
+    Sdl().GetWindowSize(w.window.get(), &window_width, &window_height);
+    int drawable_width_px = 0;
+    int drawable_height_px = 0;
+    Sdl().GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
+    const WindowPoint point =
+        PictureToWindow(window_width, window_height, drawable_width_px, drawable_height_px, x, y);
+    Sdl().WarpMouseInWindow(w.window.get(), point.x, point.y);
+    w.pointer_over_picture = true;
+    MouseHostWarpedTo(x, y);
+    CheckLoss();
+}
+
 bool HostCloseRequested() {
     return host.close_requested;
 }

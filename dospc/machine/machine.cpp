@@ -125,6 +125,13 @@ void OnScreenDrawn() {
     }
 }
 
+// The hand goes on from where the program put the pointer.
+void OnProgramMovedMouse(int x_px, int y_px) {
+    if (state.window_open && !state.exiting) {
+        HostMovePointer(x_px, y_px);
+    }
+}
+
 void OnGraphicsOpen() {
     if (state.headless || state.window_open) {
         return;
@@ -307,6 +314,7 @@ void PowerOnWith(const MachineConfig& config, const char* program_name,
     SetGraphicsModeHooks(&OnGraphicsOpen, &OnGraphicsClose);
     MouseDriverInstall(config.mouse);
     SetMousePollHook(&MachinePoll);
+    SetMouseMoveHook(&OnProgramMovedMouse);
     EmsDriverInstall(EmsOptions{.kilobytes = config.ems_kb});
     ScriptStart(std::move(script));
     for (const StateReset reset : PowerOnResets()) {

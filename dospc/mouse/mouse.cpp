@@ -139,6 +139,7 @@ struct DriverState {
 
 DriverState state{};
 MousePollHook poll_hook = nullptr;
+MouseMoveHook move_hook = nullptr;
 uint64_t shape_generation = 0;  // outlives resets: the host compares it across them
 
 void PollHost() {
@@ -282,6 +283,10 @@ void SetMousePollHook(MousePollHook hook) {
     poll_hook = hook;
 }
 
+void SetMouseMoveHook(MouseMoveHook hook) {
+    move_hook = hook;
+}
+
 void MouseService(Regs* regs) {
     if (ReadsInput(regs->ax)) {
         PollHost();
@@ -317,6 +322,9 @@ void MouseService(Regs* regs) {
         case 0x04:  // set position
             // in   CX  x;  DX  y  (clamped to the ranges)
             MoveClamped(Signed(regs->cx), Signed(regs->dx));
+            if (move_hook != nullptr) {
+                move_hook(state.x_px, state.y_px);
+            }
             break;
         case 0x05:  // button press data
             ReportButtonEvents(regs, &ButtonHistory::presses);
@@ -402,6 +410,11 @@ void MouseHostMoveTo(int x, int y) {
     state.host_x_px = x;
     state.host_y_px = y;
     MoveClamped(x, y);
+}
+
+void MouseHostWarpedTo(int x, int y) {
+    state.host_x_px = x;
+    state.host_y_px = y;
 }
 
 void MouseHostButton(int button, bool down) {

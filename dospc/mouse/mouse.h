@@ -20,12 +20,21 @@ void MouseService(Regs* regs);
 using MousePollHook = void (*)();
 void SetMousePollHook(MousePollHook hook);
 
+// Called after a program set the pointer's position (function 4), with the
+// position the driver took, so that a window can bring the host pointer
+// there too. nullptr: none.
+using MouseMoveHook = void (*)(int x_px, int y_px);
+void SetMouseMoveHook(MouseMoveHook hook);
+
 // ---- Notifications from the host (window or script) ------------------------
 
 // Pointer moved to screen pixel (x, y); the driver clamps it to its ranges.
 void MouseHostMoveTo(int x, int y);
 // Button 0 (left) or 1 (right) went down or up.
 void MouseHostButton(int button, bool down);
+// The host pointer was brought to screen pixel (x, y) after a program's
+// move: the hand did not move it, so no motion counts.
+void MouseHostWarpedTo(int x, int y);
 
 // ---- The pointer on the shown picture ----------------------------------------
 

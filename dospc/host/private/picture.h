@@ -39,6 +39,18 @@ struct PicturePoint {
 PicturePoint WindowToPicture(int window_width, int window_height, int drawable_width_px,
                              int drawable_height_px, int pointer_x, int pointer_y);
 
+// The way back: the window position over the middle of screen pixel (x, y),
+// one that WindowToPicture maps onto that pixel wherever one exists (a
+// picture shrunk below its size leaves some pixels without one).
+struct WindowPoint {
+    int x = 0;
+    int y = 0;
+
+    bool operator==(const WindowPoint&) const = default;
+};
+WindowPoint PictureToWindow(int window_width, int window_height, int drawable_width_px,
+                            int drawable_height_px, int x, int y);
+
 // 6-bit VGA levels to an opaque ARGB8888 pixel.
 uint32_t ArgbForLevels(Rgb6 levels);
 

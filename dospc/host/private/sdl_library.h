@@ -18,6 +18,7 @@ struct SdlLibrary {
     decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
     decltype(&::SDL_EnableScreenSaver) EnableScreenSaver = nullptr;
     decltype(&::SDL_EventState) EventState = nullptr;
+    decltype(&::SDL_FlushEvent) FlushEvent = nullptr;
     decltype(&::SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
     decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
     decltype(&::SDL_GetRendererOutputSize) GetRendererOutputSize = nullptr;
@@ -31,6 +32,7 @@ struct SdlLibrary {
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
     decltype(&::SDL_PollEvent) PollEvent = nullptr;
+    decltype(&::SDL_PumpEvents) PumpEvents = nullptr;
     decltype(&::SDL_Quit) Quit = nullptr;
     decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
     decltype(&::SDL_RenderClear) RenderClear = nullptr;
@@ -50,6 +52,7 @@ struct SdlLibrary {
     decltype(&::SDL_StopTextInput) StopTextInput = nullptr;
     decltype(&::SDL_UpdateTexture) UpdateTexture = nullptr;
     decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
+    decltype(&::SDL_WarpMouseInWindow) WarpMouseInWindow = nullptr;
 };
 
 // Loads libSDL2 on the first call; false when it or one of its functions is

@@ -80,6 +80,52 @@ TEST(WindowToPictureTest, AgreesWithFitPictureEverywhere) {
     }
 }
 
+TEST(PictureToWindowTest, LandsInTheMiddleOfThePixel) {
+    struct Case {
+        const char* name;
+        int window_w, window_h, drawable_w, drawable_h, x, y;
+        WindowPoint expected;
+    };
+    const Case cases[] = {
+        {"1x", 640, 480, 640, 480, 123, 45, {123, 45}},
+        {"3x middle", 1920, 1440, 1920, 1440, 123, 45, {3 * 123 + 1, 3 * 45 + 1}},
+        {"letterboxed 2x", 1600, 960, 1600, 960, 0, 479, {160 + 1, 959}},
+        {"HiDPI 2x in a 1x window", 640, 480, 1280, 960, 10, 20, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureToWindow(c.window_w, c.window_h, c.drawable_w, c.drawable_h, c.x, c.y),
+                  c.expected);
+    }
+}
+
+// The pointer a program put on a pixel reads back as that pixel.
+TEST(PictureToWindowTest, WindowToPictureLeadsBack) {
+    struct Size {
+        const char* name;
+        int window_w, window_h, drawable_w, drawable_h;
+    };
+    const Size sizes[] = {
+        {"1x", 640, 480, 640, 480},
+        {"2x letterboxed", 1381, 997, 1381, 997},
+        {"3x pillarboxed", 1923, 1600, 1923, 1600},
+        {"HiDPI 800x600 window", 800, 600, 1600, 1200},
+        {"HiDPI odd window", 1001, 701, 2002, 1402},
+    };
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.name);
+        for (int y = 0; y < kScreenHeight; y += 7) {
+            for (int x = 0; x < kScreenWidth; x += 3) {
+                const WindowPoint p =
+                    PictureToWindow(s.window_w, s.window_h, s.drawable_w, s.drawable_h, x, y);
+                const PicturePoint back =
+                    WindowToPicture(s.window_w, s.window_h, s.drawable_w, s.drawable_h, p.x, p.y);
+                ASSERT_EQ(back, (PicturePoint{x, y, true})) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ColourTest, SixBitLevelsWidenToEightBits) {
     struct Case {
         Rgb6 levels;

@@ -3,7 +3,8 @@
 # window manager: clicks and keys reach the program at the right pixels,
 # Alt+Enter does not and leaves picture and pointer in step, the program's
 # arrow is drawn only while the host pointer is over the picture, and closing
-# the window ends the program with status 0. Exit status 77 (skipped) when
+# the window ends the program with status 0. A pointer the program moves
+# takes the host pointer with it. Exit status 77 (skipped) when
 # xvfb-run, xdotool or the window manager is missing.
 # Usage: window_smoke.sh bare|openbox SMOKE-PROGRAM CLOSE-HELPER PIXEL-HELPER
 set -euo pipefail
@@ -141,6 +142,16 @@ xdotool windowsize --sync "$wid" 1000 700
 sleep 0.3
 click_pixel "$wid" 600 400
 wait_for "click 600 400"
+
+# The program puts the pointer at (400, 250); the hand goes on from there.
+point_at "$wid" 100 100
+xdotool key m
+wait_for moved
+sleep 0.3
+xdotool mousemove_relative -- 5 5
+sleep 0.3
+xdotool click 1
+wait_for "click 405 255"
 
 # The arrow is the host pointer's stand-in over the picture only. Its tip is
 # at the pointer; the pixel below-right of the tip is white in the arrow and

@@ -1,6 +1,6 @@
 // A small program in a real window for the smoke test: it draws, shows the
 // mouse pointer and reports every left press and key it reads, until the
-// window is closed.
+// window is closed. The key 'm' moves the pointer to (400, 250) instead.
 #include <cstdio>
 
 #include "dospc/dos/dos.h"
@@ -63,6 +63,13 @@ int main() {
             const int c = getch();
             if (c == 0) {
                 Report("key 0 %d\n", getch());
+            } else if (c == 'm') {
+                regs = Regs{};
+                regs.ax = 4;  // set the pointer's position
+                regs.cx = 400;
+                regs.dx = 250;
+                int86(kMouseVector, &regs);
+                Report("moved\n");
             } else {
                 Report("key %d\n", c);
             }

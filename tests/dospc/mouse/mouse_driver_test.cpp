@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dospc/graphics/graphics.h"
@@ -77,7 +78,10 @@ class MouseDriverTest : public ::testing::Test {
         const Regs reset = Call(0x00);
         ASSERT_EQ(reset.ax, 0xFFFF);
     }
-    void TearDown() override { SetMousePollHook(nullptr); }
+    void TearDown() override {
+        SetMousePollHook(nullptr);
+        SetMouseMoveHook(nullptr);
+    }
 };
 
 TEST_F(MouseDriverTest, ResetsAnswerInstalledWithTwoButtonsAndRestoreDefaults) {
@@ -307,6 +311,31 @@ TEST_F(MouseDriverTest, ReadsPollTheHostFirst) {
     const Regs where = Call(0x03);
     EXPECT_EQ(where.cx, 11);
     EXPECT_EQ(where.dx, 22);
+}
+
+// A window brings the host pointer to where a program put the driver's, and
+// the jump it makes there is no motion of the hand.
+TEST_F(MouseDriverTest, ProgramMovesReachTheHostAndItsWarpCountsNoMotion) {
+    static std::vector<std::pair<int, int>> moves;
+    moves.clear();
+    SetMouseMoveHook([](int x, int y) { moves.emplace_back(x, y); });
+    CallWith(0x07, 0, 10, 600);
+    CallWith(0x04, 0, 700, 100);  // beyond the range: the hook hears the clamped place
+    CallWith(0x03, 0, 0, 0);
+    CallWith(0x01, 0, 0, 0);  // neither a read nor a show moves the pointer
+    ASSERT_EQ(moves, (std::vector<std::pair<int, int>>{{600, 100}}));
+
+    MouseHostMoveTo(50, 50);
+    Call(0x0B);
+    CallWith(0x04, 0, 400, 300);
+    MouseHostWarpedTo(400, 300);
+    MouseHostMoveTo(400, 300);  // the warp's own motion event
+    const Regs still = Call(0x0B);
+    EXPECT_EQ(still.cx, 0);
+    EXPECT_EQ(still.dx, 0);
+    MouseHostMoveTo(408, 300);  // the hand goes on from there
+    EXPECT_EQ(MouseDriverX(), 408);
+    EXPECT_EQ(static_cast<int16_t>(Call(0x0B).cx), 8);
 }
 
 // One row of four cells, one per combination of the two masks; the rest of
