@@ -157,8 +157,12 @@ int RunTisExport(int argc, const char* const* argv) {
     }
 
     struct stat set_info {};
+    const bool found = stat(set_name, &set_info) == 0;
+    // Why the name itself failed (a link loop, a folder without search
+    // permission) says more than the loader's last try in another case.
+    const int stat_error = found || errno == ENOENT ? 0 : errno;
     // A FIFO or a device would keep the loader waiting or reading forever.
-    if (stat(set_name, &set_info) == 0 && !S_ISREG(set_info.st_mode)) {
+    if (found && !S_ISREG(set_info.st_mode)) {
         Stop(Named(set_name, S_ISDIR(set_info.st_mode)
                                  ? "is a folder, not a tile set; nothing written"
                                  : "is not an ordinary file; nothing written"));
@@ -177,7 +181,7 @@ int RunTisExport(int argc, const char* const* argv) {
     tilvane::TileSetPath = set_name;
     errno = 0;
     tilvane::LoadTileSet();
-    const int open_error = errno;
+    const int open_error = stat_error != 0 ? stat_error : errno;
     for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
     if (!tilvane::LastLoad.opened) {
         Stop(Named(set_name, "cannot be opened (" + Reason(open_error) + "); nothing written"));

@@ -489,6 +489,8 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         {"missing set", "V09.TIS OUT.png", "V09.TIS: cannot be opened (No such file or directory)"},
         {"folder for a set", ". OUT.pcx", ".: is a folder"},
         {"FIFO for a set", "fifo OUT.png", "fifo: is not an ordinary file"},
+        {"link loop for a set", "loop OUT.png",
+         "loop: cannot be opened (Too many levels of symbolic links)"},
         {"output in a missing folder", "V01.TIS nowhere/OUT.pcx",
          "nowhere/OUT.pcx: cannot be created (No such file or directory)"},
     };
@@ -497,11 +499,12 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         ScratchDir dir;
         WriteBytes(dir.File("V01.TIS"), set);
         ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+        ASSERT_EQ(symlink("loop", dir.File("loop").c_str()), 0);
         const RunResult run = Export(dir, c.arguments);
         EXPECT_EQ(run.status, 8);
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"V01.TIS", "fifo"}));
+        EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"V01.TIS", "fifo", "loop"}));
     }
 }
 
