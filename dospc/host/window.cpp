@@ -92,6 +92,7 @@ struct Window {
 
     bool pointer_in_window = false;
     bool pointer_over_picture = false;
+    PicturePoint pointer;  // where the host pointer was last seen on the picture
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
 
@@ -209,6 +210,7 @@ PicturePoint PointerOnPicture(const Window& w, int x, int y) {
 
 void MovePointer(Window& w, int x, int y) {
     const PicturePoint point = PointerOnPicture(w, x, y);
+    w.pointer = point;
     w.pointer_over_picture = point.inside;
     MouseHostMoveTo(point.x, point.y);
 }
@@ -491,6 +493,11 @@ void HostMovePointer(int x, int y) {
     if (!w.pointer_in_window || (flags & SDL_WINDOW_INPUT_FOCUS) == 0) {
         return;
     }
+    // A program that pins the pointer moves it on every pass of its loop;
+    // the display is asked only when the hand has taken it elsewhere.
+    if (w.pointer == PicturePoint{x, y, true}) {
+        return;
+    }
     // Motion made before the move is overtaken by it, as with a DOS driver;
     // left queued it would carry the pointer back to where the hand was.
     Sdl().PumpEvents();
@@ -504,6 +511,7 @@ void HostMovePointer(int x, int y) {
     const WindowPoint point =
         PictureToWindow(window_width, window_height, drawable_width_px, drawable_height_px, x, y);
     Sdl().WarpMouseInWindow(w.window.get(), point.x, point.y);
+    w.pointer = PicturePoint{x, y, true};
     w.pointer_over_picture = true;
     MouseHostWarpedTo(x, y);
     CheckLoss();
