@@ -24,18 +24,7 @@
 
 namespace {
 
-using test_support::EncodeWithNetpbm;
-using test_support::Exists;
-using test_support::kDistinctColours;
-using test_support::PatternIndex;
-using test_support::PngImage;
-using test_support::ReadBytes;
-using test_support::ReadPng;
-using test_support::Rgb8;
-using test_support::RunProcess;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::WriteBytes;
+using namespace test_support;
 
 const std::string kPrompt = "\n\nPlease enter a name for the tileset (40 characters max):\n";
 const std::string kSuccess = "\n\n\nPCX picture successfully transformed!\n\n";

@@ -16,17 +16,7 @@
 
 namespace {
 
-using test_support::PngImage;
-using test_support::Quote;
-using test_support::ReadBytes;
-using test_support::ReadPng;
-using test_support::ReadText;
-using test_support::Rgb8;
-using test_support::RunProcess;
-using test_support::RunResult;
-using test_support::ScratchDir;
-using test_support::TileAt;
-using test_support::WriteBytes;
+using namespace test_support;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;

@@ -17,14 +17,7 @@
 
 namespace {
 
-using test_support::DecodePng;
-using test_support::PatternIndex;
-using test_support::PngImage;
-using test_support::Quote;
-using test_support::ReadBytes;
-using test_support::Rgb8;
-using test_support::ScratchDir;
-using test_support::WriteBytes;
+using namespace test_support;
 using tisexport::EncodePcx;
 using tisexport::EncodePng;
 using tisexport::kPictureHeight;
