@@ -19,8 +19,8 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+ScratchDir::ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "test-run-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

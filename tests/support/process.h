@@ -15,7 +15,7 @@ namespace test_support {
 // for looking into a failure.
 class ScratchDir {
    public:
-    explicit ScratchDir(const std::string& prefix = "test");
+    ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
