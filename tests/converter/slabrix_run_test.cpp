@@ -1,7 +1,6 @@
 // Runs the slabrix program as a whole process, headless, in scratch folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -10,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,18 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "run_helpers.h"
+#include "support/pictures.h"
+#include "support/process.h"
 #include "tileset/tileset.h"
 
 namespace {
 
-using testing_support::Exists;
-using testing_support::Quote;
-using testing_support::ReadBytes;
-using testing_support::RunIn;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
-using testing_support::WriteBytes;
+using namespace test_support;
 
 const std::string kPrompt = "\n\nPlease enter a name for the tileset (40 characters max):\n";
 const std::string kSuccess = "\n\n\nPCX picture successfully transformed!\n\n";
@@ -48,53 +41,17 @@ std::string CannotRead(const std::string& reason) {
 
 RunResult Convert(const ScratchDir& dir, const std::string& arguments, const std::string& input,
                   const std::string& environment = "DOSPC_HEADLESS=1") {
-    return RunIn(dir.path(), "env " + environment + " " + SLABRIX_PATH + " " + arguments, input);
+    return RunProcess(dir.path(), "env " + environment + " " + SLABRIX_PATH + " " + arguments,
+                      input);
 }
 
-struct Rgb8 {
-    uint8_t r, g, b;
-};
-
-// Sixteen colours whose 6-bit levels all differ, so a swapped index shows.
-constexpr std::array<Rgb8, 16> kColours = {{
-    {0, 0, 0},
-    {3, 4, 252},
-    {255, 128, 64},
-    {16, 200, 40},
-    {252, 255, 3},
-    {100, 20, 180},
-    {40, 60, 80},
-    {200, 200, 200},
-    {128, 0, 128},
-    {0, 160, 240},
-    {64, 255, 128},
-    {220, 100, 20},
-    {12, 24, 48},
-    {244, 104, 236},
-    {180, 140, 96},
-    {255, 255, 255},
-}};
-
-using Picture = std::vector<uint8_t>;  // 640 x 480 colour indices into kColours
+using Picture = std::vector<uint8_t>;  // 640 x 480 colour indices into kDistinctColours
 
 // Writes the picture through netpbm's encoder, an implementation independent
 // of ours; without options in the layout the converter reads.
 void WritePcxWithNetpbm(const Picture& picture, const std::string& pcx_path,
                         const std::string& options = "") {
-    std::vector<uint8_t> ppm;
-    const std::string header = "P6\n640 480\n255\n";
-    ppm.insert(ppm.end(), header.begin(), header.end());
-    for (uint8_t index : picture) {
-        ppm.push_back(kColours[index].r);
-        ppm.push_back(kColours[index].g);
-        ppm.push_back(kColours[index].b);
-    }
-    const std::string ppm_path = pcx_path + ".ppm";
-    WriteBytes(ppm_path, ppm);
-    const std::string command = std::string(PPMTOPCX_PATH) + " " + options + " " + Quote(ppm_path) +
-                                " >" + Quote(pcx_path) + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::remove(ppm_path.c_str());
+    ASSERT_TRUE(EncodeWithNetpbm(picture, kDistinctColours, pcx_path, options));
     const std::vector<uint8_t> pcx = ReadBytes(pcx_path);
     ASSERT_GE(pcx.size(), 128u);
     if (!options.empty()) return;
@@ -106,7 +63,7 @@ Picture PatternedPicture() {
     Picture picture(640 * 480);
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            picture[y * 640 + x] = static_cast<uint8_t>((x / 3 + y / 5 + (x * y) % 7) % 16);
+            picture[y * 640 + x] = PatternIndex(x, y);
         }
     }
     return picture;
@@ -173,7 +130,8 @@ void ExpectTileSetOf(const std::vector<uint8_t>& file, const Picture& picture,
                 ASSERT_EQ(image[4 + 24 * y + 6 * plane + 5] & 0x0F, 0) << "row " << y;
             }
             for (int x = 0; x < tileset::kTileWidth; ++x) {
-                const Rgb8 source = kColours[picture[(corner.top + y) * 640 + corner.left + x]];
+                const Rgb8 source =
+                    kDistinctColours[picture[(corner.top + y) * 640 + corner.left + x]];
                 const Level3 expected{source.r >> 2, source.g >> 2, source.b >> 2};
                 const Level3 got = palette[tileset::TilePixel(image, x, y)];
                 ASSERT_EQ(got, expected) << "pixel (" << x << ", " << y << ")";
@@ -411,7 +369,7 @@ TEST(SlabrixRun, WriteErrorIsReportedAndThePartialFileRemoved) {
     ScratchDir dir;
     WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
     // 40 KiB is less than a tile set needs.
-    const RunResult run = RunIn(
+    const RunResult run = RunProcess(
         dir.path(),
         "trap '' XFSZ; ulimit -f 40; env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC",
         "n\n");
@@ -533,7 +491,7 @@ TEST(SlabrixRun, FailingScreenshotNeverHidesTheRunsOwnEnd) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         if (c.picture) WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
-        const RunResult run = RunIn(dir.path(), c.command, "n\n");
+        const RunResult run = RunProcess(dir.path(), c.command, "n\n");
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_NE(run.out.find(c.out_contains), std::string::npos) << run.out;
         EXPECT_EQ(run.err, screenshot_failed);
@@ -576,9 +534,9 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
         ScratchDir dir;
         c.make(dir);
         // A hang shows as status 124 from timeout, not as a test that never ends.
-        const RunResult run =
-            RunIn(dir.path(),
-                  "timeout 20 env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC", "n\n");
+        const RunResult run = RunProcess(
+            dir.path(), "timeout 20 env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC",
+            "n\n");
         if (c.converts) {
             ASSERT_EQ(run.status, 0) << run.out << run.err;
             ExpectTileSetOf(ReadBytes(dir.File("V01.TIS")), PatternedPicture(),
@@ -655,58 +613,33 @@ int PcxIndexOf(const std::vector<uint8_t>& pcx, Rgb8 colour) {
     return -1;
 }
 
-// Colour indices of an indexed PNG.
-std::vector<uint8_t> ReadPngIndices(const std::string& path, int* width, int* height) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return {};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<uint8_t> pixels;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        png_set_packing(png);
-        *width = static_cast<int>(png_get_image_width(png, info));
-        *height = static_cast<int>(png_get_image_height(png, info));
-        png_read_update_info(png, info);
-        pixels.resize(static_cast<size_t>(*width) * *height);
-        std::vector<png_bytep> rows(*height);
-        for (int y = 0; y < *height; ++y) rows[y] = pixels.data() + static_cast<size_t>(y) * *width;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return pixels;
-}
-
 TEST(SlabrixRun, EveryTileSpotIsBlankedOnTheLastScreen) {
     ScratchDir dir;
     WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
     const RunResult run = Convert(dir, "PIC", "n\n", "DOSPC_HEADLESS=1 DOSPC_SCREENSHOT=last.png");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    int width = 0;
-    int height = 0;
-    const std::vector<uint8_t> screen = ReadPngIndices(dir.File("last.png"), &width, &height);
-    ASSERT_EQ(width, 640);
-    ASSERT_EQ(height, 480);
+    const PngImage screen = ReadPng(dir.File("last.png"));
+    ASSERT_EQ(screen.width, 640);
+    ASSERT_EQ(screen.height, 480);
     for (int k = 0; k < tileset::kTileCount; ++k) {
         SCOPED_TRACE("tile " + std::to_string(k));
         const tileset::TileCorner c = tileset::kTileCorners[k];
         // The blanked block is 49 x 63, a little more than the tile.
         for (int y = c.top; y <= std::min(c.top + 62, 479); ++y) {
             for (int x = c.left; x <= std::min(c.left + 48, 639); ++x) {
-                ASSERT_EQ(screen[y * 640 + x], 15) << "(" << x << ", " << y << ")";
+                ASSERT_EQ(screen.indices[y * 640 + x], 15) << "(" << x << ", " << y << ")";
             }
         }
     }
     // The label and preview area is erased too; just outside the blanked
     // blocks the picture's own pixels stay.
-    EXPECT_EQ(screen[300 * 640 + 600], 15);
+    EXPECT_EQ(screen.indices[300 * 640 + 600], 15);
     const Picture picture = PatternedPicture();
     const std::vector<uint8_t> pcx = ReadBytes(dir.File("PIC.PCX"));
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{50, 10}, std::pair{10, 64}}) {
         SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
-        EXPECT_EQ(screen[y * 640 + x], PcxIndexOf(pcx, kColours[picture[y * 640 + x]]));
+        EXPECT_EQ(screen.indices[y * 640 + x],
+                  PcxIndexOf(pcx, kDistinctColours[picture[y * 640 + x]]));
     }
 }
 

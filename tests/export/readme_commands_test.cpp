@@ -1,37 +1,25 @@
 // The commands of the README's "Making a tile set" section, run as printed
 // in a folder that holds a picture drawn off the palette by a little.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "../converter/run_helpers.h"
+#include "support/pictures.h"
+#include "support/process.h"
 #include "tileset/tileset.h"
 
 namespace {
 
-using testing_support::Quote;
-using testing_support::ReadBytes;
-using testing_support::RunIn;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
-using testing_support::WriteBytes;
+using namespace test_support;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-struct Rgb8 {
-    int r, g, b;
-    bool operator==(const Rgb8&) const = default;
-};
 
 // The palette the README's commands use, colour 0 first.
 constexpr std::array<Rgb8, 16> kVga = {{
@@ -53,11 +41,6 @@ constexpr std::array<Rgb8, 16> kVga = {{
     {255, 255, 255},
 }};
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The ```sh blocks of one section, in order.
 std::vector<std::string> ShellBlocks(const std::string& readme, const std::string& heading) {
     std::vector<std::string> blocks;
@@ -74,40 +57,6 @@ std::vector<std::string> ShellBlocks(const std::string& readme, const std::strin
         at = close + 4;
     }
     return blocks;
-}
-
-int TileAt(int x, int y) {
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        const tileset::TileCorner c = tileset::kTileCorners[k];
-        if (x >= c.left && x < c.left + tileset::kTileWidth && y >= c.top &&
-            y < c.top + tileset::kTileHeight) {
-            return k;
-        }
-    }
-    return -1;
-}
-
-std::vector<uint8_t> ReadPngIndices(const std::string& path, int* width, int* height) {
-    std::vector<uint8_t> pixels;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return pixels;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        png_set_packing(png);
-        *width = static_cast<int>(png_get_image_width(png, info));
-        *height = static_cast<int>(png_get_image_height(png, info));
-        png_read_update_info(png, info);
-        pixels.resize(static_cast<size_t>(*width) * *height);
-        std::vector<png_bytep> rows(*height);
-        for (int y = 0; y < *height; ++y) rows[y] = pixels.data() + y * *width;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return pixels;
 }
 
 std::string Section(const std::string& readme, const std::string& heading) {
@@ -217,7 +166,7 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
         SCOPED_TRACE("block " + std::to_string(i + 1) + ":\n" + blocks[i]);
         WriteBytes(dir.File("block.sh"), std::vector<uint8_t>(blocks[i].begin(), blocks[i].end()));
         const RunResult run =
-            RunIn(dir.path(), "unset DISPLAY WAYLAND_DISPLAY; " + path + "sh -e block.sh", "");
+            RunProcess(dir.path(), "unset DISPLAY WAYLAND_DISPLAY; " + path + "sh -e block.sh", "");
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         std::remove(dir.File("block.sh").c_str());
     }
@@ -244,14 +193,12 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
         }
     }
 
-    int width = 0;
-    int height = 0;
-    const std::vector<uint8_t> back = ReadPngIndices(dir.File("V01.png"), &width, &height);
-    ASSERT_EQ(width, kWidth);
-    ASSERT_EQ(height, kHeight);
+    const PngImage back = ReadPng(dir.File("V01.png"));
+    ASSERT_EQ(back.width, kWidth);
+    ASSERT_EQ(back.height, kHeight);
     for (int i = 0; i < kWidth * kHeight; ++i) {
         const int expected = TileAt(i % kWidth, i / kWidth) < 0 ? 0 : indices[i];
-        ASSERT_EQ(back[i], expected) << "(" << i % kWidth << ", " << i / kWidth << ")";
+        ASSERT_EQ(back.indices[i], expected) << "(" << i % kWidth << ", " << i / kWidth << ")";
     }
 
     EXPECT_EQ(ReadBytes(dir.File("V02.TIS")), set) << "the PCX round trip";

@@ -14,40 +14,31 @@
 #include <string>
 #include <vector>
 
-#include "../converter/run_helpers.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "export/pcx_writer.h"
 #include "export/picture.h"
+#include "support/pictures.h"
+#include "support/process.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
 
 namespace {
 
-using testing_support::Exists;
-using testing_support::Quote;
-using testing_support::ReadBytes;
-using testing_support::RunIn;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
-using testing_support::WriteBytes;
+using namespace test_support;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 RunResult Export(const ScratchDir& dir, const std::string& arguments) {
-    return RunIn(dir.path(), std::string(TISEXPORT_PATH) + " " + arguments, "");
+    return RunProcess(dir.path(), std::string(TISEXPORT_PATH) + " " + arguments, "");
 }
 
 RunResult Convert(const ScratchDir& dir, const std::string& picture, const std::string& set_name) {
-    return RunIn(dir.path(), "env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " " + picture,
-                 set_name + "\n");
+    return RunProcess(dir.path(),
+                      "env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " " + picture,
+                      set_name + "\n");
 }
-
-struct Rgb8 {
-    uint8_t r, g, b;
-    bool operator==(const Rgb8&) const = default;
-};
 
 // A picture as colour indices with the 8-bit colours they stand for.
 struct SourcePicture {
@@ -57,18 +48,7 @@ struct SourcePicture {
 
 // Through netpbm's encoder, which picks its own palette order.
 void WriteWithNetpbm(const SourcePicture& picture, const std::string& pcx_path) {
-    std::vector<uint8_t> ppm;
-    const std::string header = "P6\n640 480\n255\n";
-    ppm.insert(ppm.end(), header.begin(), header.end());
-    for (uint8_t index : picture.pixels) {
-        const Rgb8 c = picture.colours[index];
-        ppm.insert(ppm.end(), {c.r, c.g, c.b});
-    }
-    WriteBytes(pcx_path + ".ppm", ppm);
-    const std::string command = std::string(PPMTOPCX_PATH) + " -planes=4 " +
-                                Quote(pcx_path + ".ppm") + " >" + Quote(pcx_path) + " 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::remove((pcx_path + ".ppm").c_str());
+    ASSERT_TRUE(EncodeWithNetpbm(picture.pixels, picture.colours, pcx_path, "-planes=4"));
     const std::vector<uint8_t> pcx = ReadBytes(pcx_path);
     ASSERT_GE(pcx.size(), 128u);
     ASSERT_EQ(pcx[65], 4) << "netpbm wrote another plane count";
@@ -228,45 +208,6 @@ std::vector<uint8_t> ConvertedSet(uint32_t seed) {
     return ReadBytes(dir.File("V01.TIS"));
 }
 
-struct DecodedPng {
-    int width = 0;
-    int height = 0;
-    int colour_type = -1;
-    std::vector<Rgb8> palette;
-    std::vector<uint8_t> indices;
-};
-
-DecodedPng ReadPng(const std::string& path) {
-    DecodedPng result;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return result;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        result.width = static_cast<int>(png_get_image_width(png, info));
-        result.height = static_cast<int>(png_get_image_height(png, info));
-        result.colour_type = png_get_color_type(png, info);
-        png_colorp palette = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &palette, &count) != 0) {
-            for (int i = 0; i < count; ++i) {
-                result.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
-            }
-        }
-        png_set_packing(png);
-        png_read_update_info(png, info);
-        result.indices.resize(static_cast<size_t>(result.width) * result.height);
-        std::vector<png_bytep> rows(result.height);
-        for (int y = 0; y < result.height; ++y) rows[y] = result.indices.data() + y * result.width;
-        png_read_image(png, rows.data());
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return result;
-}
-
 // What the viewer's loader makes of the file: tile images and the colours
 // the screen shows, in a headless emulated PC of this process.
 struct ViewerResult {
@@ -295,18 +236,6 @@ ViewerResult LoadAsTheViewerDoes(const std::string& path) {
     dospc::closegraph();
     for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
     return result;
-}
-
-// The tile whose 44 x 60 block holds (x, y), or -1.
-int TileAt(int x, int y) {
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        const tileset::TileCorner c = tileset::kTileCorners[k];
-        if (x >= c.left && x < c.left + tileset::kTileWidth && y >= c.top &&
-            y < c.top + tileset::kTileHeight) {
-            return k;
-        }
-    }
-    return -1;
 }
 
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
@@ -375,7 +304,7 @@ TEST(TisExportRun, PngHoldsTheTilesAndColoursTheViewersLoaderReads) {
             EXPECT_NE(run.err.find(text), std::string::npos) << "missing \"" << text << "\" in\n"
                                                              << run.err;
         }
-        const DecodedPng png = ReadPng(dir.File("OUT.png"));
+        const PngImage png = ReadPng(dir.File("OUT.png"));
         ASSERT_EQ(png.width, kWidth);
         ASSERT_EQ(png.height, kHeight);
         EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
@@ -539,7 +468,7 @@ TEST(TisExportRun, WriteErrorIsReportedAndThePartialPictureRemoved) {
     // A few KiB: less than either picture needs.
     for (const char* output : {"OUT.pcx", "OUT.png"}) {
         SCOPED_TRACE(output);
-        const RunResult run = RunIn(
+        const RunResult run = RunProcess(
             dir.path(),
             std::string("trap '' XFSZ; ulimit -f 2; ") + TISEXPORT_PATH + " V01.TIS " + output, "");
         EXPECT_EQ(run.status, 8) << run.err;

@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "../converter/run_helpers.h"
 #include "export/pcx_writer.h"
 #include "export/picture.h"
 #include "export/png_writer.h"
+#include "support/pictures.h"
+#include "support/process.h"
 
 namespace {
 
-using testing_support::Quote;
-using testing_support::ReadBytes;
-using testing_support::ScratchDir;
-using testing_support::WriteBytes;
+using namespace test_support;
 using tisexport::EncodePcx;
 using tisexport::EncodePng;
 using tisexport::kPictureHeight;
@@ -40,8 +38,7 @@ std::unique_ptr<Picture> PatternedPicture() {
     auto picture = std::make_unique<Picture>();
     for (int y = 0; y < kPictureHeight; ++y) {
         for (int x = 0; x < kPictureWidth; ++x) {
-            picture->pixels[y * kPictureWidth + x] =
-                static_cast<uint8_t>((x / 3 + y / 5 + (x * y) % 7) % 16);
+            picture->pixels[y * kPictureWidth + x] = PatternIndex(x, y);
         }
     }
     std::copy(std::begin(kPalette), std::end(kPalette), picture->palette);
@@ -170,11 +167,6 @@ TEST(PcxWriter, NoRunCrossesALineOrAPlane) {
     }
 }
 
-struct Rgb8 {
-    uint8_t r, g, b;
-    bool operator==(const Rgb8&) const = default;
-};
-
 Rgb8 Widened(Rgb6 colour) {
     return {WidenLevel(colour.red), WidenLevel(colour.green), WidenLevel(colour.blue)};
 }
@@ -205,60 +197,6 @@ TEST(PcxWriter, NetpbmDecodesEveryPixel) {
     }
 }
 
-struct ReadPng {
-    bool ok = false;
-    int width = 0;
-    int height = 0;
-    int bit_depth = 0;
-    int colour_type = 0;
-    std::vector<Rgb8> palette;
-    std::vector<uint8_t> indices;
-};
-
-struct PngSource {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-};
-
-void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (source->at + length > source->bytes->size()) png_error(png, "read past the end");
-    std::copy_n(source->bytes->data() + source->at, length, data);
-    source->at += length;
-}
-
-ReadPng DecodePng(const std::vector<uint8_t>& bytes) {
-    ReadPng result;
-    PngSource source{&bytes, 0};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_read_fn(png, &source, ReadFromMemory);
-        png_read_info(png, info);
-        result.width = static_cast<int>(png_get_image_width(png, info));
-        result.height = static_cast<int>(png_get_image_height(png, info));
-        result.bit_depth = png_get_bit_depth(png, info);
-        result.colour_type = png_get_color_type(png, info);
-        png_colorp palette = nullptr;
-        int count = 0;
-        if (png_get_PLTE(png, info, &palette, &count) != 0) {
-            for (int i = 0; i < count; ++i) {
-                result.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
-            }
-        }
-        png_set_packing(png);
-        png_read_update_info(png, info);
-        result.indices.resize(static_cast<size_t>(result.width) * result.height);
-        std::vector<png_bytep> rows(result.height);
-        for (int y = 0; y < result.height; ++y) rows[y] = result.indices.data() + y * result.width;
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
-        result.ok = true;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return result;
-}
-
 TEST(PngWriter, IndexedPictureWithTheWidenedPalette) {
     const auto picture = PatternedPicture();
     picture->pixels[0] = 15;
@@ -268,7 +206,7 @@ TEST(PngWriter, IndexedPictureWithTheWidenedPalette) {
     std::vector<uint8_t> png;
     std::string error;
     ASSERT_TRUE(EncodePng(picture.get(), &png, &error)) << error;
-    const ReadPng read = DecodePng(png);
+    const PngImage read = DecodePng(png);
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.width, 640);
     EXPECT_EQ(read.height, 480);

@@ -1,52 +1,26 @@
 // Helpers for running the real programs against hostile files and folders:
-// scratch folders that are removed whatever their permissions, processes
-// run with a deadline (a hang fails the test instead of blocking it), and
-// fingerprints of a folder to prove that no file was lost or overwritten.
+// fingerprints of a folder to prove that no file was lost or overwritten,
+// runs without root's rights, tile-set files and screenshot palettes.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace hostile {
 
-class ScratchDir {
-   public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-   private:
-    std::string path_;
-};
-
-struct RunResult {
-    int status = -1;         // exit status, or -1 when killed by a signal
-    bool timed_out = false;  // still running at the deadline, then killed
-    double seconds = 0;
-    std::string out;
-    std::string err;
-};
-
-// Runs `command` with /bin/sh -c in `dir`, `input` on standard input,
-// standard output and error through pipes (never subject to a file size
-// limit). Killed, with its children, at the deadline. `while_running` is
-// called once the process has started, with its id.
-RunResult RunProcess(const std::string& dir, const std::string& command, const std::string& input,
-                     std::chrono::seconds deadline = std::chrono::seconds(30),
-                     const std::function<void(int pid)>& while_running = {});
-
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-void WriteText(const std::string& path, const std::string& text);
-bool Exists(const std::string& path);  // without following a last symbolic link
-std::string Quote(const std::string& text);
+using test_support::Describe;
+using test_support::EntryExists;
+using test_support::Quote;
+using test_support::ReadBytes;
+using test_support::RunProcess;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::WriteBytes;
+using test_support::WriteText;
 
 // Every entry of a folder (not followed into subfolders or through links):
 // its kind, size and a hash of its bytes for regular files, the target of a

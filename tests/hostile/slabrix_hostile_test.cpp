@@ -29,12 +29,6 @@ RunResult Convert(const ScratchDir& dir, const std::string& input = "Hostile\n",
                       std::chrono::seconds(30));
 }
 
-std::string Describe(const RunResult& run) {
-    return "status " + std::to_string(run.status) + (run.timed_out ? " (timed out)" : "") +
-           " after " + std::to_string(run.seconds) + " s\nstdout: " + run.out +
-           "\nstderr: " + run.err;
-}
-
 std::vector<uint8_t> PcxHeader(uint8_t planes, uint16_t bytes_per_line) {
     std::vector<uint8_t> header(128, 0);
     header[0] = 10;
@@ -153,7 +147,7 @@ TEST(SlabrixHostile, AReadOnlyFolderGetsTheCannotCreateMessageAndNothingIsWritte
     if (command.empty()) GTEST_SKIP() << "no way to run without root's rights here";
     chmod(dir.path().c_str(), 0555);
     const Fingerprint before = FingerprintOf(dir.path());
-    const RunResult run = RunProcess(dir.path(), command, "Hostile\n");
+    const RunResult run = RunProcess(dir.path(), command, "Hostile\n", std::chrono::seconds(30));
     chmod(dir.path().c_str(), 0700);
     ASSERT_FALSE(run.timed_out) << Describe(run);
     EXPECT_EQ(run.status, 8) << Describe(run);
@@ -290,7 +284,7 @@ TEST(SlabrixHostile, OutputNamesTakenByOtherThingsAreNeverWrittenThrough) {
             EXPECT_TRUE(WholeTileSet(ReadBytes(dir.File(c.written))));
             after.erase(c.written);
         }
-        EXPECT_FALSE(Exists(dir.File("victim")));
+        EXPECT_FALSE(EntryExists(dir.File("victim")));
         EXPECT_EQ(Differences(before, after), "");
     }
 }

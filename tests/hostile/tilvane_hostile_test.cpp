@@ -54,12 +54,6 @@ void RunViewer(View* view, const std::string& dir, const std::string& script,
     view->run = RunProcess(dir, command, "", std::chrono::seconds(30), while_running);
 }
 
-std::string Describe(const RunResult& run) {
-    return "status " + std::to_string(run.status) + (run.timed_out ? " (timed out)" : "") +
-           " after " + std::to_string(run.seconds) + " s\nstdout: " + run.out +
-           "\nstderr: " + run.err;
-}
-
 bool SamePalette(const std::vector<Rgb6>& found, const std::vector<Rgb6>& expected) {
     if (found.size() < expected.size()) return false;
     for (size_t j = 0; j < expected.size(); ++j) {
@@ -242,7 +236,7 @@ TEST(TilvaneHostile, FiveThousandFilesAreTooManyForTheListAndTheRunEndsWithAMess
               "wait 200\nscreenshot " + view.Shot("message.png") + "\nkey Enter\nwait 200\n");
     ASSERT_FALSE(view.run.timed_out) << Describe(view.run);
     EXPECT_EQ(view.run.status, 0) << Describe(view.run);
-    EXPECT_TRUE(Exists(view.Shot("message.png")));
+    EXPECT_TRUE(EntryExists(view.Shot("message.png")));
     EXPECT_LT(view.run.seconds, 15);
     EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
 }

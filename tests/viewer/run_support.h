@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "run_helpers.h"
+#include "support/pictures.h"
+#include "support/process.h"
 
 namespace viewer_run {
 
-using testing_support::RunResult;
-using testing_support::ScratchDir;
-
-struct Rgb8 {
-    uint8_t r, g, b;
-    bool operator==(const Rgb8&) const = default;
-};
+using test_support::Rgb8;
+using test_support::RunResult;
+using test_support::ScratchDir;
 
 // A 640 x 480 picture of indices into its own 16 colours.
 struct Picture {

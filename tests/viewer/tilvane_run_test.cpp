@@ -14,10 +14,10 @@
 
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::RunResult;
-using testing_support::ScratchDir;
-using testing_support::WriteBytes;
+using test_support::ReadBytes;
+using test_support::RunResult;
+using test_support::ScratchDir;
+using test_support::WriteBytes;
 using viewer_run::AsShown;
 using viewer_run::MakeSet;
 using viewer_run::Picture;
