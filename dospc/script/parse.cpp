@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -188,10 +189,10 @@ bool LineParser::Type(std::string_view rest) {
         if (c == '\t') {
             key.key = TranslateKey(scancode::kTab, '\t', 0);
         } else if (!KeyStrokeForName(std::string_view(&c, 1), &key.key)) {
-            constexpr const char* kHex = "0123456789abcdef";
-            const auto byte = static_cast<unsigned char>(c);
-            return Fail(std::string("cannot type the character \\x") + kHex[byte >> 4] +
-                        kHex[byte & 0xF]);
+            char message[40];
+            std::snprintf(message, sizeof message, "cannot type the character \\x%02x",
+                          static_cast<unsigned>(static_cast<unsigned char>(c)));
+            return Fail(message);
         }
         actions_->push_back(key);
     }
