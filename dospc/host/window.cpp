@@ -197,15 +197,26 @@ void Present(Window& w, uint64_t now_us) {
     w.pacer.Presented(now_us);
 }
 
-PicturePoint PointerOnPicture(const Window& w, int x, int y) {
+// The window's size in the pointer's coordinates and in drawable pixels,
+// which differ on HiDPI displays.
+struct WindowSizes {
     int window_width = 0;
     int window_height = 0;
-    Sdl().GetWindowSize(w.window.get(), &window_width, &window_height);
     int drawable_width_px = 0;
     int drawable_height_px = 0;
-    Sdl().GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
-    return WindowToPicture(window_width, window_height, drawable_width_px, drawable_height_px, x,
-                           y);
+};
+
+WindowSizes SizesOf(const Window& w) {
+    WindowSizes s;
+    Sdl().GetWindowSize(w.window.get(), &s.window_width, &s.window_height);
+    Sdl().GetRendererOutputSize(w.renderer.get(), &s.drawable_width_px, &s.drawable_height_px);
+    return s;
+}
+
+PicturePoint PointerOnPicture(const Window& w, int x, int y) {
+    const WindowSizes s = SizesOf(w);
+    return WindowToPicture(s.window_width, s.window_height, s.drawable_width_px,
+                           s.drawable_height_px, x, y);
 }
 
 void MovePointer(Window& w, int x, int y) {
@@ -502,14 +513,9 @@ void HostMovePointer(int x, int y) {
     // left queued it would carry the pointer back to where the hand was.
     Sdl().PumpEvents();
     Sdl().FlushEvent(SDL_MOUSEMOTION);
-    int window_width = 0;
-    int window_height = 0;
-    Sdl().GetWindowSize(w.window.get(), &window_width, &window_height);
-    int drawable_width_px = 0;
-    int drawable_height_px = 0;
-    Sdl().GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
-    const WindowPoint point =
-        PictureToWindow(window_width, window_height, drawable_width_px, drawable_height_px, x, y);
+    const WindowSizes s = SizesOf(w);
+    const WindowPoint point = PictureToWindow(s.window_width, s.window_height, s.drawable_width_px,
+                                              s.drawable_height_px, x, y);
     Sdl().WarpMouseInWindow(w.window.get(), point.x, point.y);
     w.pointer = PicturePoint{x, y, true};
     w.pointer_over_picture = true;
