@@ -120,7 +120,8 @@ std::vector<uint8_t> EncodeScreen() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    // An option such as --help must not become the name of a new picture.
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUTPUT.PCX\n", argv[0]);
         return 2;
     }
