@@ -91,7 +91,6 @@ struct Window {
     bool events_polled = false;
 
     bool pointer_in_window = false;
-    bool pointer_over_picture = false;
     PicturePoint pointer;  // where the host pointer was last seen on the picture
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
@@ -148,7 +147,7 @@ int InitialScale() {
 // beside it (the black bars) or outside the window the host pointer shows
 // alone, and a second pointer stuck at the picture's edge would mislead.
 bool ArrowDrawn(const Window& w) {
-    return MousePointerShown() && w.pointer_in_window && w.pointer_over_picture;
+    return MousePointerShown() && w.pointer_in_window && w.pointer.inside;
 }
 
 bool ScreenChanged(const Window& w) {
@@ -222,7 +221,6 @@ PicturePoint PointerOnPicture(const Window& w, int x, int y) {
 void MovePointer(Window& w, int x, int y) {
     const PicturePoint point = PointerOnPicture(w, x, y);
     w.pointer = point;
-    w.pointer_over_picture = point.inside;
     MouseHostMoveTo(point.x, point.y);
 }
 
@@ -348,7 +346,7 @@ void HandleEvent(Window& w, const SDL_Event& event) {
 // The host pointer shows only where the driver's pointer does not stand in
 // for it.
 void UpdateHostPointer(Window& w) {
-    const bool hide = w.pointer_in_window && w.pointer_over_picture && MousePointerShown();
+    const bool hide = w.pointer_in_window && w.pointer.inside && MousePointerShown();
     if (hide != w.host_pointer_hidden) {
         Sdl().ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         w.host_pointer_hidden = hide;
@@ -518,7 +516,6 @@ void HostMovePointer(int x, int y) {
                                               s.drawable_height_px, x, y);
     Sdl().WarpMouseInWindow(w.window.get(), point.x, point.y);
     w.pointer = PicturePoint{x, y, true};
-    w.pointer_over_picture = true;
     MouseHostWarpedTo(x, y);
     CheckLoss();
 }
