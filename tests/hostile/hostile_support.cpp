@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -70,11 +71,12 @@ std::string Differences(const Fingerprint& before, const Fingerprint& after) {
     return account;
 }
 
-std::string AsUnprivileged(const std::string& command) {
+std::string AsUnprivileged(const std::string& command, const std::string& program) {
     if (geteuid() != 0) return command;
     if (access("/usr/bin/setpriv", X_OK) != 0) return {};
-    return "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /bin/sh -c " +
-           Quote(command);
+    const std::string as_nobody = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((as_nobody + "/usr/bin/test -x " + Quote(program)).c_str()) != 0) return {};
+    return as_nobody + "/bin/sh -c " + Quote(command);
 }
 
 Rgb6 SetColour(int j) {

@@ -30,10 +30,11 @@ Fingerprint FingerprintOf(const std::string& dir);
 // A readable account of what differs, empty when nothing does.
 std::string Differences(const Fingerprint& before, const Fingerprint& after);
 
-// Runs the command as the unprivileged user "nobody" when this process is
-// root (permissions mean nothing to root), else as it is. Empty when
-// neither works here.
-std::string AsUnprivileged(const std::string& command);
+// Runs the command, which starts `program`, as the unprivileged user
+// "nobody" when this process is root (permissions mean nothing to root),
+// else as it is. Empty when neither works here: no setpriv, or the program
+// lies in a folder nobody may enter (a checkout in a private temp folder).
+std::string AsUnprivileged(const std::string& command, const std::string& program);
 
 // ---- Tile-set files -----------------------------------------------------
 

@@ -143,7 +143,7 @@ TEST(SlabrixHostile, AReadOnlyFolderGetsTheCannotCreateMessageAndNothingIsWritte
     WriteBytes(dir.File("PIC.PCX"), GoodPicture());
     WriteText(dir.File("V02.TIS"), "an older set that must stay");
     const std::string command =
-        AsUnprivileged("env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC");
+        AsUnprivileged("env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC", SLABRIX_PATH);
     if (command.empty()) GTEST_SKIP() << "no way to run without root's rights here";
     chmod(dir.path().c_str(), 0555);
     const Fingerprint before = FingerprintOf(dir.path());

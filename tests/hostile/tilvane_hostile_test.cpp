@@ -49,7 +49,7 @@ void RunViewer(View* view, const std::string& dir, const std::string& script,
     if (unprivileged) {
         chmod(view->shots.path().c_str(), 0777);
         chmod(script_path.c_str(), 0644);
-        command = AsUnprivileged(command);
+        command = AsUnprivileged(command, TILVANE_PATH);
     }
     view->run = RunProcess(dir, command, "", std::chrono::seconds(30), while_running);
 }
@@ -273,7 +273,8 @@ TEST(TilvaneHostile, AFileWithoutReadPermissionGivesAMessageAndTheNextOneStillLo
                                view.Shot("message.png") +
                                "\nkey Enter\nwait 300\nkey Down\nkey Enter\nwait 300\nscreenshot " +
                                view.Shot("sheet.png") + "\nclick 600 30\nwait 200\nkey Esc\n";
-    if (AsUnprivileged("true").empty()) GTEST_SKIP() << "no way to run without root's rights here";
+    if (AsUnprivileged("true", TILVANE_PATH).empty())
+        GTEST_SKIP() << "no way to run without root's rights here";
     RunViewer(&view, dir.path(), script, true);
     ASSERT_FALSE(view.run.timed_out) << Describe(view.run);
     EXPECT_EQ(view.run.status, 0) << Describe(view.run);
