@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -554,51 +555,123 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
 // Ctrl-C, kill or a closed terminal while the set is being written: the
 // unfinished set goes, and the run ends as that signal ends a program, so
 // the next run takes V01.TIS again.
-TEST(SlabrixRun, EndingSignalRemovesTheUnfinishedSet) {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal_number));
-        ScratchDir dir;
+// Starts the converter on PIC in `dir`, the set name from name.txt.
+pid_t SpawnConverter(const ScratchDir& dir) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "name.txt", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char program[] = SLABRIX_PATH;
+    char argument[] = "PIC";
+    char* argv[] = {program, argument, nullptr};
+    char headless[] = "DOSPC_HEADLESS=1";
+    char* envp[] = {headless, nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+struct SignalRunDir {
+    ScratchDir dir;
+    SignalRunDir() {
         WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
         WriteBytes(dir.File("name.txt"), {'n', '\n'});
-        bool caught = false;
-        // The run is short; should it finish before the signal lands, try again.
-        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-            std::filesystem::remove(dir.File("V01.TIS"));
+    }
+};
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The converter creates the set before it opens the picture. Holding that
+// open with a fanotify permission event stops it, deterministically, while
+// the set is unfinished; the signal sent there must remove the set.
+TEST(SlabrixRun, EndingSignalWhileTheSetIsUnfinishedRemovesIt) {
+    for (const int signal_number : kEndingSignals) {
+        SCOPED_TRACE(strsignal(signal_number));
+        SignalRunDir run;
+        const int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+        if (watch < 0) {
+            GTEST_SKIP() << "fanotify permission events are not to be had here: "
+                         << std::strerror(errno);
+        }
+        ASSERT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD,
+                                run.dir.File("PIC.PCX").c_str()),
+                  0)
+            << std::strerror(errno);
+        const pid_t pid = SpawnConverter(run.dir);
+        ASSERT_GT(pid, 0);
+
+        bool held = false;
+        while (!held) {
+            // A deadline for a hang only: the event comes whatever the load.
+            pollfd ready{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the picture was never opened";
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t length = read(watch, buffer, sizeof buffer);
+            ASSERT_GT(length, 0);
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->pid == pid && !held) {
+                    held = true;
+                    EXPECT_TRUE(Exists(run.dir.File("V01.TIS"))) << "the set is not created first";
+                    kill(pid, signal_number);
+                }
+                fanotify_response response{event->fd, FAN_ALLOW};
+                EXPECT_EQ(write(watch, &response, sizeof response),
+                          static_cast<ssize_t>(sizeof response));
+                close(event->fd);
+            }
+        }
+        int wait_status = 0;
+        ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+        close(watch);
+        ASSERT_TRUE(WIFSIGNALED(wait_status)) << "status " << wait_status;
+        EXPECT_EQ(WTERMSIG(wait_status), signal_number);
+        EXPECT_FALSE(EntryExists(run.dir.File("V01.TIS"))) << "the unfinished set is left behind";
+    }
+}
+
+// A signal at any moment after the set appears: what stays is never a part.
+// The run may finish the set before the signal lands, or end by it with the
+// set complete or removed; a set that stays is the one an uninterrupted run
+// writes.
+TEST(SlabrixRun, EndingSignalNeverLeavesAPartialSet) {
+    SignalRunDir whole;
+    const RunResult reference_run = Convert(whole.dir, "PIC", "n\n");
+    ASSERT_EQ(reference_run.status, 0) << Describe(reference_run);
+    const std::vector<uint8_t> complete = ReadBytes(whole.dir.File("V01.TIS"));
+    ASSERT_FALSE(complete.empty());
+
+    for (const int signal_number : kEndingSignals) {
+        SCOPED_TRACE(strsignal(signal_number));
+        SignalRunDir run;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            std::filesystem::remove(run.dir.File("V01.TIS"));
             const int watch = inotify_init1(IN_CLOEXEC);
             ASSERT_GE(watch, 0);
-            ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-            posix_spawn_file_actions_addopen(&actions, 0, "name.txt", O_RDONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            char program[] = SLABRIX_PATH;
-            char argument[] = "PIC";
-            char* argv[] = {program, argument, nullptr};
-            char headless[] = "DOSPC_HEADLESS=1";
-            char* envp[] = {headless, nullptr};
-            pid_t pid = 0;
-            ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, envp), 0);
-            posix_spawn_file_actions_destroy(&actions);
-
-            // Wait for the set to be created, then end the run at once.
+            ASSERT_GE(inotify_add_watch(watch, run.dir.path().c_str(), IN_CREATE), 0);
+            const pid_t pid = SpawnConverter(run.dir);
+            ASSERT_GT(pid, 0);
             pollfd ready{watch, POLLIN, 0};
-            ASSERT_EQ(poll(&ready, 1, 20'000), 1) << "no file was created";
+            ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "no file was created";
             kill(pid, signal_number);
             close(watch);
             int wait_status = 0;
             ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
             if (WIFEXITED(wait_status)) {
                 ASSERT_EQ(WEXITSTATUS(wait_status), 0) << "the run failed by itself";
-                continue;
+            } else {
+                ASSERT_TRUE(WIFSIGNALED(wait_status));
+                EXPECT_EQ(WTERMSIG(wait_status), signal_number);
             }
-            caught = true;
-            ASSERT_TRUE(WIFSIGNALED(wait_status));
-            EXPECT_EQ(WTERMSIG(wait_status), signal_number);
-            EXPECT_FALSE(Exists(dir.File("V01.TIS"))) << "the unfinished set is left behind";
+            if (EntryExists(run.dir.File("V01.TIS"))) {
+                EXPECT_EQ(ReadBytes(run.dir.File("V01.TIS")), complete) << "a partial set stays";
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(wait_status)) << "a finished run removed its set";
+            }
         }
-        EXPECT_TRUE(caught) << "every run finished before the signal";
     }
 }
 
