@@ -27,7 +27,7 @@ if [ "$build" = build ]; then
   cmake --preset default >/dev/null
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DTILEKIT_TESTS=OFF >/dev/null
+    -DTILEKIT_LTO=ON -DTILEKIT_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target slabrix tilvane make_sample_pcx areas_bench filesel_bench \
   idle_bench -- -j2 >/dev/null
