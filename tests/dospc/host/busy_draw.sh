@@ -32,14 +32,12 @@ fail() {
 
 DOSPC_MUTE=1 "$program" >"$out" 2>&1 &
 pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     grep -qx drawn "$out" && break
     kill -0 "$pid" 2>/dev/null || fail "ended early"
     sleep 0.05
 done
 grep -qx drawn "$out" || fail "never drew"
-sleep 0.3
-grep -qx computed "$out" && fail "the computation was over before the screenshot"
 
 wid=$(xdotool search --name '^busydraw$' | head -n 1) || true
 [ -n "$wid" ] || fail "no window titled busydraw"
@@ -52,15 +50,23 @@ scale=$((width / 640 < height / 480 ? width / 640 : height / 480))
 left=$((wx + (width - 640 * scale) / 2))
 top=$((wy + (height - 480 * scale) / 2))
 
+# The program computes until told, so the bar has all the time a busy X
+# server needs to show; the deadline is only for a bar that never comes.
+inside=
+for _ in $(seq 300); do
+    inside=$("$pixel" $((left + 320 * scale)) $((top + 240 * scale)))
+    [ "$inside" = 00AA00 ] && break
+    sleep 0.1
+done
 # Inside the bar, and just outside it.
-inside=$("$pixel" $((left + 320 * scale)) $((top + 240 * scale)))
 outside=$("$pixel" $((left + 320 * scale)) $((top + 199 * scale)))
-grep -qx computed "$out" && fail "the computation was over before the screenshot"
 [ "$inside" = 00AA00 ] || fail "the bar does not show during the computation ($inside)"
 [ "$outside" = 000000 ] || fail "the screen around the bar is $outside"
+kill -USR1 "$pid"
 
 status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
+grep -qx computed "$out" || fail "the computation was not ended by the test"
 echo "busy drawing test passed"

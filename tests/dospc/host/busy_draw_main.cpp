@@ -1,7 +1,10 @@
 // A program that draws, then computes for a while without polling for
 // input, as a viewer sorting a long list behind a stand-by message does.
-// The busy-drawing test takes a screenshot during the computation.
+// The busy-drawing test takes a screenshot during the computation, then ends
+// it with SIGUSR1: the computation lasts as long as the test needs, however
+// slow the machine.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 
 #include "dospc/dos/dos.h"
@@ -18,10 +21,15 @@ void Report(const char* line) {
     std::fflush(stdout);
 }
 
-// Work that never calls into the emulated PC.
-void ComputeFor(std::chrono::milliseconds how_long) {
+volatile std::sig_atomic_t Told = 0;
+
+extern "C" void OnTold(int) { Told = 1; }
+
+// Work that never calls into the emulated PC, until the test says so; the
+// bound only ends a run the test has forgotten.
+void ComputeUntilTold(std::chrono::seconds bound) {
     volatile uint64_t sum = 0;
-    for (const auto until = Clock::now() + how_long; Clock::now() < until;) {
+    for (const auto until = Clock::now() + bound; Told == 0 && Clock::now() < until;) {
         for (int i = 0; i < 10000; ++i) {
             sum = sum + static_cast<uint64_t>(i) * 7;
         }
@@ -32,6 +40,7 @@ void ComputeFor(std::chrono::milliseconds how_long) {
 
 int main() {
     using namespace dospc;
+    std::signal(SIGUSR1, OnTold);
     PowerOn("busydraw");
     registerbgidriver(&EGAVGA_driver);
     int driver = DETECT;
@@ -48,8 +57,8 @@ int main() {
     setfillstyle(SOLID_FILL, GREEN);
     bar(200, 200, 439, 279);
     Report("drawn");
-    ComputeFor(std::chrono::milliseconds(3000));
-    Report("computed");
+    ComputeUntilTold(std::chrono::seconds(120));
+    Report(Told != 0 ? "computed" : "never told");
     closegraph();
     return 0;
 }
