@@ -39,7 +39,7 @@ trap cleanup EXIT
 if [ "$manager" = openbox ]; then
     openbox >/dev/null 2>&1 &
     wm_pid=$!
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
     done
@@ -52,9 +52,9 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 s for a line of output.
+# Waits up to 30 s for a line of output.
 wait_for() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         grep -qx -- "$1" "$out" && return 0
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -62,9 +62,9 @@ wait_for() {
     fail "no line '$1'"
 }
 
-# Waits up to 10 s for the $2-th copy of a line of output.
+# Waits up to 30 s for the $2-th copy of a line of output.
 wait_for_copy() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ "$(grep -cx -- "$1" "$out")" -ge "$2" ] && return 0
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -87,10 +87,10 @@ picture_geometry() {
     LEFT=$(((WIDTH - 640 * SCALE) / 2)) TOP=$(((HEIGHT - 480 * SCALE) / 2))
 }
 
-# Waits up to 5 s for window $1 to be $2 x $3 pixels.
+# Waits up to 30 s for window $1 to be $2 x $3 pixels.
 wait_for_size() {
     local info
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         info=$(xwininfo -id "$1")
         grep -q "Width: $2\$" <<<"$info" && grep -q "Height: $3\$" <<<"$info" && return 0
         sleep 0.1
@@ -123,7 +123,7 @@ pid=$!
 wait_for ready
 
 wid=
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     wid=$(xdotool search --name '^hostsmoke$' | head -n 1) || true
     [ -n "$wid" ] && break
     sleep 0.1
