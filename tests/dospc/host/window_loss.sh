@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# A window that goes away ends the program, whichever way it goes, with
-# its one line and status; each case prints how long that took (the goal of
-# 2 seconds is measured in docs/PERFORMANCE.md, not bet on here): the X server ends, the program's connection is killed (xkill),
-# the window is destroyed from outside, or the user asks to close it. Each
-# case runs the smoke program on an X server of its own. Exit status 77
-# (skipped) when Xvfb, xdotool or xkill is missing.
+# A window that goes away ends the program with its one line and status,
+# whichever way it goes: the X server ends, the program's connection is
+# killed (xkill), the window is destroyed from outside, or the user asks to
+# close it. Each case prints how long the end took; the goal of 2 seconds is
+# measured in docs/PERFORMANCE.md, not bet on here. Each case runs the smoke
+# program on an X server of its own. Exit status 77 (skipped) when Xvfb,
+# xdotool or xkill is missing.
 # Usage: window_loss.sh SMOKE-PROGRAM CLOSE-HELPER
 set -euo pipefail
 
