@@ -30,10 +30,17 @@ using toolkit::FileList;
 // The screen as the last poll saw it: the dialog (or its message) while it
 // still waits for the input that ends it.
 Snapshot lastPolled;
+// The screen as the first poll of a run saw it: the dialog before any input.
+Snapshot firstPolled;
+// The screen as the last poll with no key and no button saw it: the dialog
+// after the last click, before a key that ends it.
+Snapshot restingPolled;
 // A file removed at the first poll, once the dialog has listed it.
 std::string vanishingFile;
 void CapturePolledScreen() {
     lastPolled = TakeSnapshot();
+    if (firstPolled.empty()) firstPolled = lastPolled;
+    if (toolkit::KeyHit == 0 && toolkit::MouseButtons == 0) restingPolled = lastPolled;
     if (!vanishingFile.empty()) {
         std::remove(vanishingFile.c_str());
         vanishingFile.clear();
@@ -57,6 +64,8 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         PowerOn(script, GetParam());
         Scribble();
         toolkit::PostPollHook = CapturePolledScreen;
+        firstPolled.clear();
+        restingPolled.clear();
         path_ = dir;
         const Snapshot before = TakeSnapshot();
         const int16_t depth = toolkit::SaveDepth;
@@ -223,6 +232,32 @@ TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
     Run({"move 239 290", "press left", "wait 1000", "release left", "key Esc"}, dir.path());
     EXPECT_GE(list_.top, 1 + 13);
     EXPECT_LE(list_.top, 1 + 15);
+}
+
+TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing) {
+    // Entries of 14 characters at (80, 180): the rows' menu runs from x 95
+    // to 227 and the list box, without a scroll bar, to 238. A press at
+    // x 233 is then on the box alone, where 9 or more files have their bar.
+    for (const int files : {7, 8}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        ScratchDir dir;
+        AddNumbered(dir, files);
+        Run({"click 233 212", "wait 100", "key Esc"}, dir.path());
+        EXPECT_EQ(ticks_, 0);
+        EXPECT_EQ(list_.top, 1);
+        ASSERT_FALSE(firstPolled.empty());
+        ASSERT_FALSE(restingPolled.empty());
+        EXPECT_EQ(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "no scroll bar";
+        EXPECT_TRUE(restingPolled == firstPolled)
+            << filesel_test::FirstDifference(firstPolled, restingPolled);
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
+    ScratchDir dir;
+    AddNumbered(dir, 9);
+    Run({"key Esc"}, dir.path());
+    ASSERT_FALSE(firstPolled.empty());
+    EXPECT_NE(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "9 files widen the box";
 }
 
 TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed) {
