@@ -311,18 +311,42 @@ TEST_P(SelectFileTest, PathWithoutItsSeparatorIsNotValidAndTheMenuComesBack) {
 }
 
 TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
-    ScratchDir dir;
-    dir.AddSet("a.tis", "First");
-    ScratchDir other;
-    AddNumbered(other, 501);
-    Run({"key Alt+O", "key P", "key Enter", "type " + other.path(), "key Enter",
-         // The message, dismissed; then the menu again, and a folder that lists.
-         "key Enter", "key P", "key Enter", "type " + dir.path(), "key Enter", "key Esc"},
-        dir.path());
-    EXPECT_EQ(path_, dir.path());
-    EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
-    EXPECT_EQ(ticks_, 0);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
+    struct Case {
+        int files;
+        bool listed;  // else told, and the menu comes back
+    };
+    for (const Case& c : {Case{500, true}, Case{501, false}}) {
+        SCOPED_TRACE(std::to_string(c.files) + " files");
+        ScratchDir dir;
+        dir.AddSet("a.tis", "First");
+        ScratchDir other;
+        AddNumbered(other, c.files);
+        std::vector<std::string> script = {"key Alt+O", "key P", "key Enter",
+                                           "type " + other.path(), "key Enter"};
+        if (c.listed) {
+            script.push_back("key Esc");
+        } else {
+            // The message, dismissed; then the menu again, and a folder that lists.
+            for (const std::string& line :
+                 {std::string("key Enter"), std::string("key P"), std::string("key Enter"),
+                  "type " + dir.path(), std::string("key Enter"), std::string("key Esc")}) {
+                script.push_back(line);
+            }
+        }
+        // A script used up while the dialog still waits stops the run.
+        ASSERT_NO_THROW(Run(script, dir.path()));
+        EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
+        EXPECT_EQ(ticks_, 0);
+        if (c.listed) {
+            EXPECT_EQ(path_, other.path());
+            EXPECT_EQ(list_.count, 500);
+        } else {
+            EXPECT_EQ(path_, dir.path());
+            EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
+        }
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
 }
 
 TEST_P(SelectFileTest, FilesGoneWhileNeitherPathNorFilespecCanBeEditedEndTheDialog) {
