@@ -205,6 +205,7 @@ TEST_F(DrawTest, DrawHotTextMarksTheFirstCapital) {
     const Case cases[] = {
         {"Filespec", 0}, {"stand by", -1},     {"Date-Time", 0},
         {"save As", 5},  {"\xC9t\xC8 Now", 4},  // bytes from 128 on are no capitals
+        {"@[Zz", 2},  // '@' and '[' stand beside 'A' and 'Z' and are no capitals
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,12 +67,73 @@ const RecordWord kUnreadRoles[] = {
     {-1, &ColourSchemeRecord::DragMarkColour, "DragMarkColour"},
     {-1, &ColourSchemeRecord::TextInsetX, "TextInsetX"},
     {-1, &ColourSchemeRecord::TextInsetY, "TextInsetY"},
+    {-1, &ColourSchemeRecord::SpareMetric1, "SpareMetric1"},
+    {-1, &ColourSchemeRecord::SpareMetric2, "SpareMetric2"},
     {-1, &ColourSchemeRecord::FrameWidth, "FrameWidth"},
     {-1, &ColourSchemeRecord::BoxColour, "BoxColour"},
     {-1, &ColourSchemeRecord::FieldColour, "FieldColour"},
     {-1, &ColourSchemeRecord::SpareColour7, "SpareColour7"},
     {-1, &ColourSchemeRecord::SpareColour8, "SpareColour8"},
 };
+
+// The built-in default of every role but ShadowColour, for 2, 4 and 16 (or
+// 256) colours.
+struct DefaultRole {
+    const char* name;
+    Role role;
+    int16_t by_colours[3];
+};
+const DefaultRole kDefaultScheme[] = {
+    {"SpareColour1", &ColourSchemeRecord::SpareColour1, {0, 3, 3}},
+    {"SpareColour2", &ColourSchemeRecord::SpareColour2, {0, 5, 9}},
+    {"SpareColour3", &ColourSchemeRecord::SpareColour3, {15, 15, 14}},
+    {"SpareColour4", &ColourSchemeRecord::SpareColour4, {15, 15, 10}},
+    {"SpareColour5", &ColourSchemeRecord::SpareColour5, {0, 0, 0}},
+    {"SpareColour6", &ColourSchemeRecord::SpareColour6, {15, 3, 14}},
+    {"FrameColour", &ColourSchemeRecord::FrameColour, {15, 3, 12}},
+    {"WindowColour", &ColourSchemeRecord::WindowColour, {0, 0, 1}},
+    {"TextColour", &ColourSchemeRecord::TextColour, {15, 5, 15}},
+    {"DesktopColour", &ColourSchemeRecord::DesktopColour, {0, 0, 7}},
+    {"TitleTextColour", &ColourSchemeRecord::TitleTextColour, {0, 0, 4}},
+    {"TitleBarColour", &ColourSchemeRecord::TitleBarColour, {15, 15, 15}},
+    {"TitleGlyphColour", &ColourSchemeRecord::TitleGlyphColour, {0, 0, 0}},
+    {"DragMarkColour", &ColourSchemeRecord::DragMarkColour, {0, 3, 3}},
+    {"TextInsetX", &ColourSchemeRecord::TextInsetX, {10, 10, 10}},
+    {"TextInsetY", &ColourSchemeRecord::TextInsetY, {4, 4, 4}},
+    {"SpareMetric1", &ColourSchemeRecord::SpareMetric1, {5, 5, 5}},
+    {"SpareMetric2", &ColourSchemeRecord::SpareMetric2, {3, 3, 3}},
+    {"FrameWidth", &ColourSchemeRecord::FrameWidth, {1, 1, 1}},
+    {"BoxColour", &ColourSchemeRecord::BoxColour, {15, 5, 14}},
+    {"BoxOffColour", &ColourSchemeRecord::BoxOffColour, {0, 0, 1}},
+    {"PanelTextColour", &ColourSchemeRecord::PanelTextColour, {15, 5, 14}},
+    {"FieldColour", &ColourSchemeRecord::FieldColour, {0, 0, 0}},
+    {"SpareColour7", &ColourSchemeRecord::SpareColour7, {15, 15, 2}},
+    {"SpareColour8", &ColourSchemeRecord::SpareColour8, {15, 3, 12}},
+    {"SpareColour9", &ColourSchemeRecord::SpareColour9, {15, 5, 10}},
+    {"HotKeyColour", &ColourSchemeRecord::HotKeyColour, {0, 3, 11}},
+    {"SpareColour10", &ColourSchemeRecord::SpareColour10, {0, 0, 9}},
+    {"SpareColour11", &ColourSchemeRecord::SpareColour11, {15, 5, 5}},
+    {"SpareColour12", &ColourSchemeRecord::SpareColour12, {15, 15, 4}},
+    {"SpareColour13", &ColourSchemeRecord::SpareColour13, {15, 3, 3}},
+    {"SpareColour14", &ColourSchemeRecord::SpareColour14, {15, 5, 2}},
+    {"SpareColour15", &ColourSchemeRecord::SpareColour15, {15, 3, 14}},
+    {"HeadingColour", &ColourSchemeRecord::HeadingColour, {15, 5, 13}},
+    {"SpareColour16", &ColourSchemeRecord::SpareColour16, {0, 0, 1}},
+};
+// With ShadowColour, the table names every role of the record.
+static_assert(std::size(kDefaultScheme) + 1 == sizeof(ColourSchemeRecord) / sizeof(int16_t));
+
+int16_t DefaultOf(const DefaultRole& role, int16_t colours) {
+    return role.by_colours[colours == 2 ? 0 : colours == 4 ? 1 : 2];
+}
+
+int16_t DefaultOf(Role role, int16_t colours) {
+    for (const DefaultRole& entry : kDefaultScheme) {
+        if (entry.role == role) return DefaultOf(entry, colours);
+    }
+    ADD_FAILURE() << "a role missing from the default table";
+    return -1;
+}
 
 // A record whose word at byte offset o holds base + o, so every role gets a
 // value of its own and records differ by base.
@@ -220,16 +282,26 @@ TEST_P(GraphicsTest, SchemeFileRecordsByColourCount) {
             EXPECT_EQ(ColourScheme.*word.role, c.record_base + word.offset) << word.name;
         }
         // The unread roles keep the defaults of the colour count.
-        ColourSchemeRecord defaults = ColourScheme;
-        {
-            ScratchFolder empty("scheme_defaults");
-            LoadColourScheme(c.colours);
-            defaults = ColourScheme;
-        }
-        LoadColourScheme(c.colours);
         for (const RecordWord& word : kUnreadRoles) {
-            EXPECT_EQ(ColourScheme.*word.role, defaults.*word.role) << word.name;
+            EXPECT_EQ(ColourScheme.*word.role, DefaultOf(word.role, c.colours)) << word.name;
         }
+    }
+}
+
+TEST_P(GraphicsTest, WithoutAFileEveryRoleTakesTheDefaultOfItsColourCount) {
+    ScratchFolder folder("scheme_defaults");
+    for (const int16_t colours : {int16_t{2}, int16_t{4}, int16_t{16}, int16_t{256}}) {
+        SCOPED_TRACE(testing::Message() << colours << " colours");
+        // Every role holds a value no default has, so a role left unset shows.
+        for (const DefaultRole& role : kDefaultScheme) ColourScheme.*role.role = -7;
+        ShadowColour = 9;
+        LoadColourScheme(colours);
+        for (const DefaultRole& role : kDefaultScheme) {
+            EXPECT_EQ(ColourScheme.*role.role, DefaultOf(role, colours)) << role.name;
+        }
+        EXPECT_EQ(ShadowColour, colours <= 4 ? 9 : 0)
+            << "2 and 4 colours have no shadow default and keep the old one";
+        EXPECT_EQ(CaretColour, HotKeyColour);
     }
 }
 

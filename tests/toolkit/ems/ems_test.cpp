@@ -225,11 +225,50 @@ TEST(EMSCalls, EachCallLoadsItsRegistersAndTakesItsOutputWhateverTheStatus) {
     }
 }
 
-TEST(EMSStatusText, CoversExactlyTheStandardFailureCodes) {
-    EXPECT_EQ(EMSStatusText(0x7F), nullptr);
-    EXPECT_EQ(EMSStatusText(0x90), nullptr);
-    EXPECT_STREQ(EMSStatusText(0x86), "Can't save or  restore EMM registers.");
-    EXPECT_STREQ(EMSStatusText(0x8F), "invalid EMM sub-function.");
+// Every failure code of the standard, as a driver answers it, leaves its
+// text in EMSMessage; the codes just outside the range have none.
+TEST(EMSStatusText, EachStandardFailureCodeLeavesItsText) {
+    struct Case {
+        uint8_t status;
+        const char* text;  // nullptr: no text
+    };
+    const Case cases[] = {
+        {0x7F, nullptr},
+        {0x80, "internal EMM s/w error. Possible memory corrution."},
+        {0x81, "EMM h/w error."},
+        {0x82, "EMM busy."},
+        {0x83, "invalid EMM handle."},
+        {0x84, "invalid EMM function."},
+        {0x85, "No more EMM handles."},
+        {0x86, "Can't save or  restore EMM registers."},
+        {0x87, "Out of phys pages - none allocated."},
+        {0x88, "Out of pages - none allocated."},
+        {0x89, "Attempt to alloc no pages."},
+        {0x8A, "Range error for logical page."},
+        {0x8B, "Invalid phys page - not 0-3"},
+        {0x8C, "Save area is full."},
+        {0x8D, "Already saved for that handle."},
+        {0x8E, "Cant find restore for that handle."},
+        {0x8F, "invalid EMM sub-function."},
+        {0x90, nullptr},
+    };
+    constexpr char kEarlier[] = "a text left by an earlier call";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "status " << std::hex << int{c.status});
+        InstallStandIn("EMMXXXX0");
+        std::strncpy(EMSMessage, kEarlier, sizeof EMSMessage - 1);
+        stand_in_status = c.status;
+        GetEMSStatus();
+        EXPECT_EQ(EMSStatus, c.status);
+        EXPECT_TRUE(EMSFailed());
+        if (c.text == nullptr) {
+            EXPECT_EQ(EMSStatusText(c.status), nullptr);
+            EXPECT_STREQ(EMSMessage, kEarlier) << "a code without a text leaves the old one";
+        } else {
+            EXPECT_STREQ(EMSStatusText(c.status), c.text);
+            EXPECT_STREQ(EMSMessage, c.text);
+        }
+    }
 }
 
 }  // namespace

@@ -88,10 +88,14 @@ struct OptionsCase {
     int16_t sortKind;
     uint8_t ascending;
     uint8_t rescan;
-    std::string path;
+    std::string path;  // afterwards
+    std::string initialPath = "tiles/";
 };
 
 TEST_F(LegendTest, OptionsMenuChoices) {
+    // A path longer than the prompt can show.
+    const std::string long87 = "/srv/" + std::string(81, 't') + "/";
+    ASSERT_EQ(long87.size(), 87u);
     const std::vector<OptionsCase> cases = {
         {"Sort, Date-Time, Descending",
          {"key S", "key Enter", "key D", "key Enter", "key D", "key Enter"},
@@ -123,6 +127,20 @@ TEST_F(LegendTest, OptionsMenuChoices) {
          1,
          1,
          "sets/"},
+        {"a long Path given back unchanged is kept whole",
+         {"key P", "key Enter", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         1,
+         long87,
+         long87},
+        {"a long Path typed anew is replaced",
+         {"key P", "key Enter", "type sets/", "key Enter"},
+         toolkit::SortByNameKind,
+         1,
+         1,
+         "sets/",
+         long87},
         {"List cannot be chosen", {"key L", "key Enter"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
         // The greyed Filespec: a prompt opened for it would take the second
         // Enter and rescan.
@@ -151,7 +169,7 @@ TEST_F(LegendTest, OptionsMenuChoices) {
         int16_t sortKind = toolkit::SortByNameKind;
         uint8_t rescan = 9;
         std::string filespec = "*.tis";
-        std::string path = "tiles/";
+        std::string path = c.initialPath;
         toolkit::RunOptionsMenu(184, 339, 0, 1, 1, &ascending, &filespec, &path, &sortKind,
                                 &rescan);
         EXPECT_EQ(sortKind, c.sortKind);

@@ -30,10 +30,17 @@ using toolkit::FileList;
 // The screen as the last poll saw it: the dialog (or its message) while it
 // still waits for the input that ends it.
 Snapshot lastPolled;
+// The screen as the first poll of a run saw it: the dialog before any input.
+Snapshot firstPolled;
+// The screen as the last poll with no key and no button saw it: the dialog
+// after the last click, before a key that ends it.
+Snapshot restingPolled;
 // A file removed at the first poll, once the dialog has listed it.
 std::string vanishingFile;
 void CapturePolledScreen() {
     lastPolled = TakeSnapshot();
+    if (firstPolled.empty()) firstPolled = lastPolled;
+    if (toolkit::KeyHit == 0 && toolkit::MouseButtons == 0) restingPolled = lastPolled;
     if (!vanishingFile.empty()) {
         std::remove(vanishingFile.c_str());
         vanishingFile.clear();
@@ -57,6 +64,8 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         PowerOn(script, GetParam());
         Scribble();
         toolkit::PostPollHook = CapturePolledScreen;
+        firstPolled.clear();
+        restingPolled.clear();
         path_ = dir;
         const Snapshot before = TakeSnapshot();
         const int16_t depth = toolkit::SaveDepth;
@@ -225,6 +234,32 @@ TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
     EXPECT_LE(list_.top, 1 + 15);
 }
 
+TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing) {
+    // Entries of 14 characters at (80, 180): the rows' menu runs from x 95
+    // to 227 and the list box, without a scroll bar, to 238. A press at
+    // x 233 is then on the box alone, where 9 or more files have their bar.
+    for (const int files : {7, 8}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        ScratchDir dir;
+        AddNumbered(dir, files);
+        Run({"click 233 212", "wait 100", "key Esc"}, dir.path());
+        EXPECT_EQ(ticks_, 0);
+        EXPECT_EQ(list_.top, 1);
+        ASSERT_FALSE(firstPolled.empty());
+        ASSERT_FALSE(restingPolled.empty());
+        EXPECT_EQ(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "no scroll bar";
+        EXPECT_TRUE(restingPolled == firstPolled)
+            << filesel_test::FirstDifference(firstPolled, restingPolled);
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
+    ScratchDir dir;
+    AddNumbered(dir, 9);
+    Run({"key Esc"}, dir.path());
+    ASSERT_FALSE(firstPolled.empty());
+    EXPECT_NE(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "9 files widen the box";
+}
+
 TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed) {
     ScratchDir dir;
     constexpr std::time_t kDay = 86400;
@@ -276,18 +311,42 @@ TEST_P(SelectFileTest, PathWithoutItsSeparatorIsNotValidAndTheMenuComesBack) {
 }
 
 TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
-    ScratchDir dir;
-    dir.AddSet("a.tis", "First");
-    ScratchDir other;
-    AddNumbered(other, 501);
-    Run({"key Alt+O", "key P", "key Enter", "type " + other.path(), "key Enter",
-         // The message, dismissed; then the menu again, and a folder that lists.
-         "key Enter", "key P", "key Enter", "type " + dir.path(), "key Enter", "key Esc"},
-        dir.path());
-    EXPECT_EQ(path_, dir.path());
-    EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
-    EXPECT_EQ(ticks_, 0);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
+    struct Case {
+        int files;
+        bool listed;  // else told, and the menu comes back
+    };
+    for (const Case& c : {Case{500, true}, Case{501, false}}) {
+        SCOPED_TRACE(std::to_string(c.files) + " files");
+        ScratchDir dir;
+        dir.AddSet("a.tis", "First");
+        ScratchDir other;
+        AddNumbered(other, c.files);
+        std::vector<std::string> script = {"key Alt+O", "key P", "key Enter",
+                                           "type " + other.path(), "key Enter"};
+        if (c.listed) {
+            script.push_back("key Esc");
+        } else {
+            // The message, dismissed; then the menu again, and a folder that lists.
+            for (const std::string& line :
+                 {std::string("key Enter"), std::string("key P"), std::string("key Enter"),
+                  "type " + dir.path(), std::string("key Enter"), std::string("key Esc")}) {
+                script.push_back(line);
+            }
+        }
+        // A script used up while the dialog still waits stops the run.
+        ASSERT_NO_THROW(Run(script, dir.path()));
+        EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
+        EXPECT_EQ(ticks_, 0);
+        if (c.listed) {
+            EXPECT_EQ(path_, other.path());
+            EXPECT_EQ(list_.count, 500);
+        } else {
+            EXPECT_EQ(path_, dir.path());
+            EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
+        }
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
 }
 
 TEST_P(SelectFileTest, FilesGoneWhileNeitherPathNorFilespecCanBeEditedEndTheDialog) {

@@ -234,26 +234,40 @@ class DateSortTest : public SortTest {
 TEST_F(DateSortTest, AscendingAndDescendingWithEqualTimesKeptApart) {
     PowerOn();
     Scan(dir_.path());
+    ASSERT_EQ(Names(&list_), (std::vector<std::string>{"NEW.TIS", "a?b.tis", "axb.tis", "mid1.tis",
+                                                       "mid2.tis", "old.tis"}));
     toolkit::SortByDateTime(&list_, dir_.path().c_str(), 1);
-    std::vector<std::string> names = Names(&list_);
-    ASSERT_EQ(names.size(), 6u);
-    EXPECT_EQ(names[0], "old.tis");
-    EXPECT_EQ(names[1], "a?b.tis");
-    EXPECT_TRUE((names[2] == "mid1.tis" && names[3] == "mid2.tis") ||
-                (names[2] == "mid2.tis" && names[3] == "mid1.tis"));
-    EXPECT_EQ(names[4], "axb.tis");
-    EXPECT_EQ(names[5], "NEW.TIS");
+    // Place 3 holds axb.tis until the inner pass, going from the end, meets
+    // mid2.tis, older, and exchanges the two; mid1.tis, of the same stamp as
+    // mid2.tis, is never exchanged with it and stays behind.
+    EXPECT_EQ(Names(&list_), (std::vector<std::string>{"old.tis", "a?b.tis", "mid2.tis", "mid1.tis",
+                                                       "axb.tis", "NEW.TIS"}));
 
     // The path with a trailing blank, as the dialog may hold it.
     toolkit::SortByDateTime(&list_, (dir_.path() + " ").c_str(), 0);
-    names = Names(&list_);
-    EXPECT_EQ(names[0], "NEW.TIS");
-    EXPECT_EQ(names[1], "axb.tis");
-    EXPECT_TRUE((names[2] == "mid1.tis" && names[3] == "mid2.tis") ||
-                (names[2] == "mid2.tis" && names[3] == "mid1.tis"));
-    EXPECT_EQ(names[4], "a?b.tis");
-    EXPECT_EQ(names[5], "old.tis");
+    EXPECT_EQ(Names(&list_), (std::vector<std::string>{"NEW.TIS", "axb.tis", "mid2.tis", "mid1.tis",
+                                                       "a?b.tis", "old.tis"}));
     ExpectShowCountKept();
+}
+
+TEST_F(SortTest, TwoFilesOfOneTimeStampAreNeverExchanged) {
+    ScratchDir dir;
+    for (const char* name : {"mid1.tis", "mid2.tis"}) {
+        dir.Add(name, "");
+        dir.Stamp(name, 1'500'000'000);
+    }
+    for (const uint8_t ascending : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        PowerOn();
+        int16_t status = 0;
+        toolkit::ScanFileList((dir.path() + "*.tis").c_str(), &list_, &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(Names(&list_), (std::vector<std::string>{"mid1.tis", "mid2.tis"}));
+        toolkit::SortByDateTime(&list_, dir.path().c_str(), ascending);
+        EXPECT_EQ(Names(&list_), (std::vector<std::string>{"mid1.tis", "mid2.tis"}));
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
 }
 
 TEST_F(DateSortTest, AFileGoneSinceTheScanSortsAsTheOldest) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "mouse_fixture.h"
 
@@ -64,6 +65,11 @@ TEST(LoadCursorFile, SetsTheShapeWithItsHotSpotAndKeepsTheShowCount) {
         const Masks cursor = Pattern(7);
         ScratchFolder::Write("shape.cur", CursorFile(c.hot_x, c.hot_y, screen, cursor));
         ShowMouseAt(200, 100);
+        // The shape goes to the driver through a block of conventional
+        // memory; both loads must give theirs back.
+        unsigned unused = 0;
+        const int largest_before = dospc::allocmem(0xFFFF, &unused);
+        ASSERT_GT(largest_before, 0) << "more than all of conventional memory was given";
         int16_t status = 5;
         LoadCursorFile("shape.cur", &status);
         EXPECT_EQ(status, 0);
@@ -72,6 +78,8 @@ TEST(LoadCursorFile, SetsTheShapeWithItsHotSpotAndKeepsTheShowCount) {
         LoadCursorFile("shape.cur", &status);
         EXPECT_EQ(MouseShowCount, 1) << "a second load keeps the count too";
         EXPECT_TRUE(dospc::MousePointerShown());
+        EXPECT_EQ(dospc::allocmem(0xFFFF, &unused), largest_before)
+            << "the largest free block of conventional memory shrank";
     }
 }
 

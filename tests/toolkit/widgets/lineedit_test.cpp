@@ -148,20 +148,27 @@ TEST_F(LineEditTest, LeftPressEndsRightPressAloneDoesNot) {
 }
 
 TEST_F(LineEditTest, InsAndTheCaretShape) {
-    std::strcpy(text_, "hello");
-    Play("key Ins\nkey Enter\n");
-    ASSERT_TRUE(
-        Returns([&] { EditLine(kFieldX, kFieldY, 2, 0, 10, true, text_, kFill, kPen, false); }));
-    EXPECT_EQ(CaretVertical, 0);
-    std::strcpy(text_, "hello");
-    Play("key Enter\n");
-    ASSERT_TRUE(
-        Returns([&] { EditLine(kFieldX, kFieldY, 2, 0, 10, false, text_, kFill, kPen, false); }));
-    EXPECT_EQ(CaretVertical, 0);
-    Play("key Ins\nkey Enter\n");
-    ASSERT_TRUE(
-        Returns([&] { EditLine(kFieldX, kFieldY, 2, 0, 10, false, text_, kFill, kPen, false); }));
-    EXPECT_EQ(CaretVertical, 1);
+    struct Case {
+        const char* name;
+        bool insert;  // the mode the edit starts in
+        const char* script;
+        uint8_t vertical;  // CaretVertical when the edit ends
+    };
+    // In order, each case ends with a shape other than the one before it
+    // left, so a shape kept from an earlier edit shows.
+    const Case cases[] = {
+        {"insert mode, then Ins: the underline", true, "key Ins\nkey Enter\n", 0},
+        {"insert mode: the bar", true, "key Enter\n", 1},
+        {"overwrite mode: the underline", false, "key Enter\n", 0},
+        {"overwrite mode, then Ins: the bar", false, "key Ins\nkey Enter\n", 1},
+        {"insert mode, Ins twice: the bar again", true, "key Ins\nkey Ins\nkey Enter\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit("hello", 10, c.insert, c.script);
+        EXPECT_EQ(CaretVertical, c.vertical);
+        EXPECT_STREQ(text_, "hello") << "Ins changes no text";
+    }
 }
 
 // Polls that found the pixel under watch in the caret's colour over the fill.

@@ -49,13 +49,14 @@ class MessageTest : public ::testing::TestWithParam<MemoryMode> {
         dospc::MouseHostButton(1, false);
     }
 
-    // The box drawn by hand as a one-item titled menu at x, mid-screen.
-    Screen Expected(const char* title, const char* item, int x) {
+    // The box drawn by hand as a one-item titled menu at x, y (mid-screen
+    // unless given).
+    Screen Expected(const char* title, const char* item, int x, int y = -1) {
         PostPollHook = nullptr;
         Menu menu;
         SetItems(&menu, {item}, title);
         menu.x = static_cast<int16_t>(x);
-        menu.y = static_cast<int16_t>(ScreenRect.bottom / 2);
+        menu.y = static_cast<int16_t>(y < 0 ? ScreenRect.bottom / 2 : y);
         DrawMenu(&menu, true);
         DrawMenuTitle(&menu, true);
         const Screen expected = Snapshot();
@@ -174,12 +175,37 @@ TEST_P(MessageTest, HeldButtonDoesNotDismissIt) {
     EXPECT_GE(dospc::ClockNowUs() - opened_us, 2'000'000u) << "dismissed while the button was held";
 }
 
+// The screen as the polls see it once the pointer rests, with no button
+// down, where a drag dropped the box.
+constexpr int kDropX = (639 - 23 * 8) / 2 + 20;
+constexpr int kDropY = 100;
+Screen droppedBox;
+bool dropCaptured = false;
+
+void CaptureDroppedBox() {
+    CaptureShownBox();
+    if (MouseX == kDropX && MouseY == kDropY && MouseButtons == 0) {
+        droppedBox = Snapshot();
+        dropCaptured = true;
+    }
+}
+
 TEST_P(MessageTest, DraggedByItsTitleBarAndStillUp) {
     const int left = (639 - 23 * 8) / 2;
+    const int pressX = left + 60;
+    const int pressY = 232;
+    dropCaptured = false;
+    PostPollHook = &CaptureDroppedBox;
     // Drag by the title bar, then a click outside dismisses the box.
     Show([] { ShowMessage("Disk full"); },
-         "move " + std::to_string(left + 60) + " 232\npress left\nmove " +
-             std::to_string(left + 20) + " 100\nrelease left\nclick 20 20\n");
+         "move " + std::to_string(pressX) + " " + std::to_string(pressY) + "\npress left\nmove " +
+             std::to_string(kDropX) + " " + std::to_string(kDropY) +
+             "\nrelease left\nwait 100\nclick 20 20\n");
+    ASSERT_TRUE(dropCaptured) << "no poll saw the pointer at rest after the drop";
+    // The box moved with the pointer and nothing of it stayed behind.
+    EXPECT_TRUE(SameScreen(
+        Expected("Disk full", MessageHint, left + kDropX - pressX, 239 + kDropY - pressY),
+        droppedBox));
 }
 
 TEST_P(MessageTest, WithoutAMouseTheKeysAloneDismissIt) {
