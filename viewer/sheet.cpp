@@ -12,23 +12,55 @@ namespace tilvane {
 namespace {
 
 constexpr int16_t kLeftButton = 0;
+constexpr int16_t kRightButton = 1;
 constexpr int16_t kRightButtonAlone = 2;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kSpace = ' ';
 constexpr int kLabelFontSize = 2;
 constexpr int kLabelX = 280;
 constexpr int kNameLabelY = 380;
 constexpr int kNameY = 410;
 
-// The sheet is worked with the mouse alone, but Ctrl-C and Ctrl-Z must still
-// end the program in order, as at every other wait: the toolkit's poll
-// handles those. Any other key means nothing here and is dropped.
-void PollStopKeys() {
+// What a key means on the sheet and in the magnified view.
+enum class SheetKey { kNone, kEsc, kEnterOrSpace };
+
+// The sheet is worked with the mouse, but Ctrl-C and Ctrl-Z must still end
+// the program in order, as at every other wait: the toolkit's poll handles
+// those. Esc goes back, as a button does; Enter and Space close the
+// magnified view. Any other key means nothing here and is dropped.
+SheetKey PollKeys() {
     toolkit::PollInput();
+    if (toolkit::KeyHit == 0) return SheetKey::kNone;
     toolkit::KeyHit = 0;
+    if (toolkit::KeyKind == toolkit::kKeyEsc) return SheetKey::kEsc;
+    if (toolkit::KeyChar == kEnter || toolkit::KeyChar == kSpace) return SheetKey::kEnterOrSpace;
+    return SheetKey::kNone;
 }
 
 int16_t PollButtons() {
-    PollStopKeys();
+    PollKeys();
     return toolkit::MouseButtons;
+}
+
+// The driver counts every press until it is asked; a count left over would
+// be taken by the file selector as a press of its own.
+void ForgetPresses() {
+    ButtonPress forgotten;
+    for (const int16_t button : {kLeftButton, kRightButton}) {
+        toolkit::GetButtonPress(button, &forgotten.state, &forgotten.count, &forgotten.x,
+                                &forgotten.y);
+    }
+}
+
+// A left press that leaves the sheet, or one held while Esc does, must not
+// reach the file selector: still held when the selector is drawn, it would
+// be taken as a pick of the row under the pointer. The right button alone
+// is no pick there, and leaves at once.
+void LeaveSheetOnceReleased() {
+    while (PollButtons() != 0) {
+    }
+    ForgetPresses();
+    toolkit::HideMouse();
 }
 
 // The graphics library takes an image's size from its first two words. An
@@ -62,10 +94,14 @@ void MagnifyTile(int tile) {
         }
     }
     // The press that picked the tile may still be held: it must end before
-    // a press can dismiss the view.
-    while (PollButtons() != 0) {
-    }
-    while (PollButtons() == 0) {
+    // a press can dismiss the view. Esc, Enter and Space dismiss it at once.
+    bool released = false;
+    while (PollKeys() == SheetKey::kNone) {
+        if (toolkit::MouseButtons == 0) {
+            released = true;
+        } else if (released) {
+            break;
+        }
     }
     dospc::clearviewport();
 }
@@ -125,18 +161,22 @@ int16_t PickTile() {
     for (;;) {
         toolkit::GetButtonPress(kLeftButton, &press.state, &press.count, &press.x, &press.y);
         if (press.state == kRightButtonAlone) {
+            ForgetPresses();
             toolkit::HideMouse();
             return 1;
         }
         if (press.count > 0) {
             tile = TileAtPoint(TileRectPtrs, press.x, press.y, tileset::kTileCount);
             if (tile == 0) {
-                toolkit::HideMouse();
+                LeaveSheetOnceReleased();
                 return 1;
             }
             break;
         }
-        PollStopKeys();
+        if (PollKeys() == SheetKey::kEsc) {
+            LeaveSheetOnceReleased();
+            return 1;
+        }
     }
     MagnifyTile(tile - 1);
     return 0;

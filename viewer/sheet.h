@@ -66,9 +66,9 @@ inline constexpr int16_t kMagnifiedColumns = 50;
 
 // Draws the 42 tiles, sets their hit rectangles and writes the set's name.
 void DrawTileSheet();
-// Waits for a press on the sheet. 1: leave the sheet (right button alone, or
-// a left press beside the tiles); 0: a tile was shown magnified and the
-// screen is clear again.
+// Waits for a press on the sheet. 1: leave the sheet (right button alone; a
+// left press beside the tiles or Esc, once every button is up); 0: a tile
+// was shown magnified and the screen is clear again.
 int16_t PickTile();
 // 1-based number of the first of the n rectangles that holds (x, y) strictly
 // inside its borders; 0 when none does.

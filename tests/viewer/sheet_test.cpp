@@ -416,15 +416,31 @@ TEST_F(SheetTest, TheMagnifiedViewOutlastsThePressThatPickedTheTile) {
     dospc::MouseHostButton(kLeft, false);
 }
 
+// A left press beside the tiles leaves the sheet once every button is up,
+// the right button alone at once; either way the driver counts no press
+// any more, so the file selector drawn next takes neither a held button nor
+// a counted press as a pick.
 TEST_F(SheetTest, PressesThatLeaveTheSheet) {
     struct Case {
         const char* name;
         std::vector<Step> input;
+        size_t returns_after;  // steps taken when the sheet returns
     };
     const Case cases[] = {
-        {"the right button alone", Idle(4) + std::vector<Step>{Move(30, 30), Down(kRight)}},
-        {"a left press in the fourth row's gap", {Move(260, 250), Down(kLeft)}},
-        {"a left press right of the tiles", {Move(600, 30), Down(kLeft)}},
+        {"the right button alone",
+         Idle(4) + std::vector<Step>{Move(30, 30), Down(kRight)} + Idle(10) +
+             std::vector<Step>{Up(kRight)},
+         6},
+        {"a left press in the fourth row's gap",
+         std::vector<Step>{Move(260, 250), Down(kLeft)} + Idle(10) + std::vector<Step>{Up(kLeft)},
+         13},
+        {"a left press right of the tiles, let go at once",
+         {Move(600, 30), Down(kLeft), Up(kLeft)},
+         3},
+        {"a left press right of the tiles, the right button pressed and let go while it is held",
+         std::vector<Step>{Move(600, 30), Down(kLeft)} + Idle(3) +
+             std::vector<Step>{Down(kRight), Up(kRight), Up(kLeft)},
+         8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,8 +448,16 @@ TEST_F(SheetTest, PressesThatLeaveTheSheet) {
         tilvane::DrawTileSheet();
         const Screen sheet = CurrentScreen();
         EXPECT_EQ(Pick(c.input), 1);
+        EXPECT_EQ(next_step, c.returns_after);
+        for (const int button : {kLeft, kRight}) {
+            int16_t state = 0;
+            int16_t count = -1;
+            int16_t x = 0;
+            int16_t y = 0;
+            toolkit::GetButtonPress(static_cast<int16_t>(button), &state, &count, &x, &y);
+            EXPECT_EQ(count, 0) << "presses still counted, button " << button;
+        }
         EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
-        dospc::MouseHostButton(kLeft, false);
         dospc::MouseHostButton(kRight, false);
     }
 }
@@ -509,11 +533,87 @@ TEST_F(SheetTest, ALeftPressHeldWhenTheSheetStartsIsNoPick) {
     dospc::MouseHostButton(kLeft, false);
 }
 
-TEST_F(SheetTest, OtherKeysAreDroppedOnTheSheet) {
+// On the sheet Esc goes back to the file selector, as the right button
+// does; in the magnified view Esc, Enter and Space go back to the sheet, as
+// a press does. Every other key is dropped. Each case ends with a press
+// that would leave the view anyway: a key that works returns before it.
+TEST_F(SheetTest, KeysOnTheSheetAndInTheMagnifiedView) {
+    struct Case {
+        const char* name;
+        bool magnified;  // the key comes after tile 0 was picked
+        bool held;       // ... while the picking press is still held
+        Step key;
+        bool works;  // the view is left at the key
+    };
+    const Step esc = Key(27, 0x01);
+    const Step enter = Key(13, 0x1C);
+    const Step space = Key(' ', 0x39);
+    const Step letter = Key('a', 0x1E);
+    const Step f1 = Key(0, 0x3B);
+    const Case cases[] = {
+        {"Esc on the sheet", false, false, esc, true},
+        {"Enter on the sheet", false, false, enter, false},
+        {"Space on the sheet", false, false, space, false},
+        {"a letter on the sheet", false, false, letter, false},
+        {"F1 on the sheet", false, false, f1, false},
+        {"Esc in the magnified view", true, false, esc, true},
+        {"Enter in the magnified view", true, false, enter, true},
+        {"Space in the magnified view", true, false, space, true},
+        {"Esc in the magnified view, the picking press still held", true, true, esc, true},
+        {"Enter in the magnified view, the picking press still held", true, true, enter, true},
+        {"a letter in the magnified view", true, false, letter, false},
+        {"F1 in the magnified view", true, false, f1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dospc::clearviewport();
+        tilvane::DrawTileSheet();
+        const Screen sheet = CurrentScreen();
+        std::vector<Step> input = Idle(2);
+        if (c.magnified) {
+            input = input + std::vector<Step>{Move(30, 30), Down(kLeft)};
+            if (!c.held) input = input + std::vector<Step>{Up(kLeft)};
+            input = input + Idle(3);
+        }
+        input = input + std::vector<Step>{c.key} + Idle(3);
+        // The press that would end the view anyway: a left one on the magnified
+        // view (after the held one is let go), the right one on the sheet.
+        const int button = c.magnified ? kLeft : kRight;
+        if (c.held) input = input + std::vector<Step>{Up(kLeft)} + Idle(2);
+        const size_t press = input.size();
+        input = input + std::vector<Step>{Down(button), Up(button)};
+        const int16_t result = Pick(input);
+        EXPECT_EQ(result, c.magnified ? 0 : 1);
+        if (c.works) {
+            EXPECT_LE(next_step, press) << "the key did not end the view";
+        } else {
+            EXPECT_GT(next_step, press) << "the key ended the view";
+        }
+        if (c.magnified) {
+            EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(0)));
+            EXPECT_TRUE(SameScreen(CurrentScreen(), Screen(640 * 480, 0)));
+        } else {
+            EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
+        }
+        EXPECT_FALSE(dospc::BiosKeyAvailable());
+        EXPECT_EQ(toolkit::KeyHit, 0);
+        dospc::MouseHostButton(kLeft, false);
+        dospc::MouseHostButton(kRight, false);
+    }
+}
+
+// Esc with a left press held since the sheet was drawn: the press must not
+// reach the file selector either.
+TEST_F(SheetTest, EscWithALeftPressHeldLeavesOnceItIsUp) {
     tilvane::DrawTileSheet();
-    EXPECT_EQ(Pick({Key('a', 0x1E), Key(27, 1), Key(0, 59), Idle(1)[0], Down(kRight)}), 1);
-    EXPECT_FALSE(dospc::BiosKeyAvailable());
-    EXPECT_EQ(toolkit::KeyHit, 0);
+    const Screen sheet = CurrentScreen();
+    dospc::MouseHostMoveTo(260, 250);
+    dospc::MouseHostButton(kLeft, true);
+    EXPECT_EQ(Pick(Idle(2) + std::vector<Step>{Key(27, 0x01)} + Idle(5) +
+                   std::vector<Step>{Up(kLeft)} + Idle(3) + std::vector<Step>{Down(kRight)}),
+              1);
+    EXPECT_EQ(next_step, 9u) << "not left when the press ended";
+    EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
     dospc::MouseHostButton(kRight, false);
 }
 

@@ -200,12 +200,17 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
     }
     RefreshThumbPosition(bar, list);
 
+    // A pass with a key works by keys and ends in mouse mode, whichever way
+    // it ends. A pass without one works by mouse, whatever the keys of a
+    // pop-up before it left: a keyboard pass would pull the pointer onto the
+    // highlighted row and take the press there.
     const bool keyPass = KeyHit != 0;
-    if (keyPass) UsingMouse = 0;
+    UsingMouse = keyPass ? 0 : 1;
     int16_t choice = -1;
     TrackMenu(&choice, menu);
     if (KeyHit && KeyKind == kKeyRight) ToggleHighlight(menu);
     if (KeyHit && !IsPagingKey(KeyKind) && IsDialogKey(KeyChar)) {
+        UsingMouse = 1;
         *result = ListKeyForDialog;
         return;
     }

@@ -147,6 +147,9 @@ void ResetScrollBars() {
 
 void DrawTrough(const Rect* trough) {
     HideMouse();
+    // Outlines follow the write mode, and a highlight taken off just before
+    // (keyboard paging) leaves it at XOR.
+    dospc::setwritemode(dospc::COPY_PUT);
     dospc::setcolor(TroughColour);
     PatternRect(trough, TroughPattern);
     SetColourAndFrame(BarFrameColour, trough);
@@ -172,6 +175,7 @@ void BuildScrollBar(const Rect* track, ScrollBar* bar) {
 void PlaceThumb(const Rect* trough, Rect* thumb, int32_t position, int32_t size) {
     if (size == 0) return;
     HideMouse();
+    dospc::setwritemode(dospc::COPY_PUT);  // as for the trough
     const int32_t h = trough->bottom - trough->top;
     int32_t length = size * h / 100;
     if (length < 2 * KnobInset) length = std::max<int32_t>(length, kLeastPlainThumb);

@@ -85,6 +85,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
     Rect box;
     std::string pattern;
     Stage stage = Stage::kScan;
+    // The dialog is worked by mouse until a key comes, whatever the keys of
+    // a message box before it left.
+    UsingMouse = 1;
 
     for (;;) {
         switch (stage) {
@@ -189,6 +192,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     }
                     if (KeyChar == kCtrlEnter) done = 1;
                     if (options && ((KeyChar == 0 && KeyScan == kAltOScan) || KeyChar == kCtrlO)) {
+                        // Opened by a key, the menu is worked by keys: it
+                        // takes the pointer and shows its bar at once.
+                        UsingMouse = 0;
                         stage = Stage::kOptions;
                         break;
                     }
@@ -220,6 +226,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     ShowPatternMessage(pattern, TooManyFiles);
                     break;
                 }
+                // The dialog comes back worked by mouse, however the menu
+                // was: its rows must not pull the pointer onto themselves.
+                UsingMouse = 1;
                 RestoreToDepth(depth);
                 FreeMenu(&rows);
                 FreeMenu(&legend);

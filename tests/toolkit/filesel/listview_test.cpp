@@ -168,6 +168,34 @@ TEST_F(ListViewTest, PagingKeysMoveTheWindow) {
     }
 }
 
+// Paging by keys takes the highlight bar off, which leaves the write mode at
+// XOR; the trough and thumb must still be drawn with their outlines in copy
+// mode.
+TEST_F(ListViewTest, TheBarAfterPagingKeysIsDrawnInCopyMode) {
+    PowerOn();
+    Open(20);
+    struct Step {
+        const char* key;
+        uint16_t kind;
+        uint8_t scan;
+    };
+    const std::vector<Step> steps = {
+        {"PgDn", toolkit::kKeyPgDn, 81}, {"PgDn", toolkit::kKeyPgDn, 81},
+        {"PgUp", toolkit::kKeyPgUp, 73}, {"End", toolkit::kKeyEnd, 79},
+        {"Home", toolkit::kKeyHome, 71},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(std::to_string(i + 1) + ". " + steps[i].key);
+        Key(steps[i].kind, 0, steps[i].scan);
+        const auto paged = filesel_test::TakeSnapshot();
+        dospc::setwritemode(dospc::COPY_PUT);
+        toolkit::DrawTrough(&bar_.trough);
+        toolkit::PlaceThumb(&bar_.trough, &bar_.thumb, bar_.thumbPosition, bar_.thumbSize);
+        const auto copied = filesel_test::TakeSnapshot();
+        EXPECT_EQ(paged, copied) << filesel_test::FirstDifference(copied, paged);
+    }
+}
+
 TEST_F(ListViewTest, FewEntriesHaveNoBarAndDoNotPage) {
     PowerOn();
     Open(5);
@@ -273,7 +301,9 @@ TEST_F(ListViewTest, KeysForTheDialogComeBack) {
         {"Esc", toolkit::kKeyEsc, 0, 0},      {"Ctrl+Enter", toolkit::kKeyOther, 10, 0},
         {"Tab", toolkit::kKeyOther, 9, 0},    {"Backspace", toolkit::kKeyOther, 8, 0},
         {"Alt+O", toolkit::kKeyOther, 0, 24}, {"Ctrl+O", toolkit::kKeyOther, 15, 0},
-        {"Right", toolkit::kKeyRight, 0, 77},
+        {"Right", toolkit::kKeyRight, 0, 77}, {"Left", toolkit::kKeyLeft, 0, 75},
+        {"F1", toolkit::kKeyOther, 0, 59},    {"Ins", toolkit::kKeyIns, 0, 82},
+        {"Del", toolkit::kKeyDel, 0, 83},
     };
     PowerOn();
     Open(20);
@@ -284,12 +314,41 @@ TEST_F(ListViewTest, KeysForTheDialogComeBack) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Key(c.kind, c.character, c.scan), toolkit::ListKeyForDialog);
         EXPECT_EQ(toolkit::KeyHit, 1);
+        EXPECT_EQ(toolkit::UsingMouse, 1) << "the key pass left keyboard mode on";
         EXPECT_EQ(list_.top, 1);
         for (int i = 1; i <= 20; ++i) EXPECT_EQ(list_.ticked[i], 0);
         // No highlight bar is left behind.
         const auto after = filesel_test::TakeSnapshot();
         EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
         ExpectShowCountKept();
+    }
+}
+
+// A pop-up worked by keys leaves the toolkit in keyboard mode; a pass of the
+// list without a key still works by mouse: a keyboard pass would pull the
+// pointer onto the highlighted row and take the press there.
+TEST_F(ListViewTest, APassWithoutAKeyWorksByMouseWhateverModeWasLeft) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> script;
+        int16_t result;
+        int16_t top;
+    };
+    const std::vector<Case> cases = {
+        {"a click on row 3", {"click 150 234"}, 3, 1},
+        {"a click on the down arrow", {"click 279 290"}, toolkit::ListBarHandled, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PowerOn(c.script);
+        Open(20);
+        toolkit::UsingMouse = 0;
+        EXPECT_EQ(ScriptedPress(), c.result);
+        EXPECT_EQ(list_.top, c.top);
+        EXPECT_EQ(toolkit::UsingMouse, 1);
+        toolkit::FreeMenu(&menu_);
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
     }
 }
 

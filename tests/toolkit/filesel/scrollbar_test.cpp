@@ -321,4 +321,35 @@ TEST_F(ScrollBarTest, ColourSetsByColourCount) {
     EXPECT_EQ(toolkit::DragColour ^ toolkit::DragXorBase, 7);
 }
 
+// A highlight taken off just before leaves the write mode at XOR; the
+// trough and the thumb are drawn in copy mode all the same, so drawing one
+// again over itself changes nothing.
+TEST_F(ScrollBarTest, TroughAndThumbAreDrawnInCopyModeWhateverModeWasLeft) {
+    struct Case {
+        const char* what;
+        void (*draw)(ScrollBar* bar);
+    };
+    const Case cases[] = {
+        {"the trough", [](ScrollBar* bar) { toolkit::DrawTrough(&bar->trough); }},
+        {"the thumb",
+         [](ScrollBar* bar) {
+             toolkit::PlaceThumb(&bar->trough, &bar->thumb, bar->thumbPosition, bar->thumbSize);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PowerOn();
+        ScrollBar bar = Build(40, 30);
+        dospc::setwritemode(dospc::COPY_PUT);
+        c.draw(&bar);
+        const auto once = filesel_test::TakeSnapshot();
+        dospc::setwritemode(dospc::XOR_PUT);
+        c.draw(&bar);
+        const auto again = filesel_test::TakeSnapshot();
+        EXPECT_EQ(again, once) << filesel_test::FirstDifference(once, again);
+        ExpectShowCountKept();
+        toolkit::GM_close();
+    }
+}
+
 }  // namespace
