@@ -193,12 +193,13 @@ TEST_F(LineEditTest, CaretBlinksAtTheColumnWhileEditing) {
 }
 
 TEST_F(LineEditTest, LongTextsAreCutToTheWorkingLength) {
-    std::string longText(90, 'a');
-    std::strcpy(text_, longText.c_str());
+    // A Linux path's 4,095 bytes, however long the field or the text.
+    std::string longText(EditTextMax + 10, 'a');
     Play("key End\nkey Enter\n");
-    ASSERT_TRUE(
-        Returns([&] { EditLine(kFieldX, 300, 0, 0, 120, true, text_, kFill, kPen, false); }));
-    EXPECT_EQ(std::strlen(text_), 79u);
+    ASSERT_TRUE(Returns([&] {
+        EditLine(kFieldX, 300, 0, 0, 5000, true, longText.data(), kFill, kPen, false);
+    }));
+    EXPECT_EQ(std::strlen(longText.c_str()), 4095u);
 }
 
 class PromptTest : public ::testing::TestWithParam<MemoryMode> {
