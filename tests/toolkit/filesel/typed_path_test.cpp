@@ -177,4 +177,32 @@ TEST_F(TypedPathTest, LittleExpandedMemoryGivesTheScreensOfPlenty) {
     }
 }
 
+TEST_F(TypedPathTest, PatternMessagesShowTheListsGlyphsCutByCharacters) {
+    PowerOn();
+    std::string accents;  // 80 times \u00e9
+    for (int i = 0; i < 80; ++i) accents += "\xc3\xa9";
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a UTF-8 letter as its glyph", "caf\xc3\xa9/*.tis", "caf\x82/*.tis not valid"},
+        {"case kept", "Caf\xc3\xa9/*.TIS", "Caf\x82/*.TIS not valid"},
+        {"bytes that are not UTF-8 as ?", "x\xe9/*.tis", "x?/*.tis not valid"},
+        {"66 characters and the reason fill the box", std::string(66, 'a'),
+         std::string(66, 'a') + " not valid"},
+        {"a longer pattern loses its start", std::string(67, 'a'),
+         "..." + std::string(63, 'a') + " not valid"},
+        {"a long UTF-8 pattern is cut by characters", accents + "/*.tis",
+         "..." + std::string(57, '\x82') + "/*.tis not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = toolkit::PatternMessageText(c.pattern, " not valid");
+        EXPECT_EQ(message, c.message);
+        EXPECT_LE(message.size(), 76u) << "what the message box shows on the screen";
+    }
+}
+
 }  // namespace
