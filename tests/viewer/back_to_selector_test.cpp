@@ -12,6 +12,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "set_bytes.h"
+#include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
 #include "viewer/loader.h"
 #include "viewer/sheet.h"
@@ -150,7 +151,9 @@ TEST(CannotOpenText, NamesThePathInTheListsGlyphsCutByCharacters) {
         {"a long UTF-8 path is cut by characters", manyAccents + ".tis",
          "Cannot open ..." + std::string(57, '\x82') + ".tis"},
     };
+    // The room depends on the toolkit's metrics.
     viewer_testing::PowerOnInGraphics();
+    toolkit::GM_open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = tilvane::CannotOpenText(c.path);
