@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "converter/pcx.h"
+#include "dospc/bios/cp437.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "tileset/tileset.h"
@@ -26,6 +28,33 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kTileBufferBytes = 1600;
 constexpr int kLabelColour = 13;
 constexpr int kBlankColour = 15;
+
+// The most of the set-name line that is read; the rest of the line is dropped.
+constexpr std::size_t kLineBytes = 4096;
+
+// The set name as the file holds it, in its 40 bytes. A line in valid
+// UTF-8 (what a Linux terminal or file gives, whatever the locale) is stored
+// in code page 437, the text of the DOS format, '?' for a character it
+// lacks; any other line byte for byte, as typed. The first 40 characters
+// are kept either way.
+void StoreSetName(const std::string& line, char* name) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    std::string mapped;
+    bool utf8 = true;
+    for (std::size_t at = 0; at < line.size();) {
+        int length = 1;
+        const char32_t c = dospc::DecodeUtf8(bytes + at, line.size() - at, &length);
+        if (c == dospc::kNotUtf8) {
+            utf8 = false;
+            break;
+        }
+        const uint8_t glyph = dospc::Cp437ByteFor(c);
+        mapped += static_cast<char>(glyph != 0 || c == 0 ? glyph : '?');
+        at += static_cast<std::size_t>(length);
+    }
+    const std::string& stored = utf8 ? mapped : line;
+    std::memcpy(name, stored.data(), std::min<std::size_t>(stored.size(), tileset::kNameBytes));
+}
 
 // Run state, one instance.
 char OutputName[16];
@@ -166,9 +195,10 @@ int RunSlabrix(int argc, const char* const* argv) {
     char set_name[tileset::kNameBytes] = {};
     std::printf("\n\nPlease enter a name for the tileset (40 characters max):\n");
     std::fflush(stdout);
-    char line[tileset::kNameBytes + 1] = {};
-    if (dospc::gets(line, sizeof line) != nullptr) {
-        std::memcpy(set_name, line, std::strlen(line));
+    std::string line(kLineBytes, '\0');
+    if (dospc::gets(line.data(), line.size()) != nullptr) {
+        line.resize(std::strlen(line.c_str()));
+        StoreSetName(line, set_name);
     }
 
     std::printf("\n\nCombining tiles into file %s...\n", OutputName);

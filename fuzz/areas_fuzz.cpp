@@ -112,14 +112,16 @@ int16_t PredictSave(Model* model, const Rect& r) {
     const int32_t total = (r.bottom - r.top + 1) * rowsize;
     const int32_t rows = kStripLimit / rowsize;
     Area area{Actual(), r, model->depth, 0};
-    if (model->expanded) {
+    // Expanded memory takes what it has room for; the rest goes to far memory.
+    if (model->expanded && rows >= 2) {
         const int32_t pages = CeilDiv((r.bottom - r.top) * 4, rows - 1);
-        if (pages <= 0 || pages > model->free_pages) return toolkit::kNoMemory;
-        model->free_pages -= pages;
-        area.ems_pages = pages;
-        model->areas.push_back(std::move(area));
-        ++model->depth;
-        return toolkit::kDone;
+        if (pages > 0 && pages <= model->free_pages) {
+            model->free_pages -= pages;
+            area.ems_pages = pages;
+            model->areas.push_back(std::move(area));
+            ++model->depth;
+            return toolkit::kDone;
+        }
     }
     Rect strip = r;
     int slot = model->depth;

@@ -31,10 +31,15 @@ constexpr int16_t kSelectorX = 80;
 constexpr int16_t kSelectorY = 180;
 constexpr int16_t kLeftButtonAlone = 1;
 
-// The message box holds 79 characters; a longer path loses its start, so
-// the file's own name stays in view.
-constexpr size_t kMessageChars = 79;
 constexpr char kCannotOpen[] = "Cannot open ";
+
+// The 16 colours the VGA shows at start-up, in 6-bit levels (red, green,
+// blue), colour 0 first.
+constexpr uint8_t kStartColours[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
 
 void CheckForVga() {
     int driver = dospc::DETECT;
@@ -75,11 +80,8 @@ void CloseOnRequest() {
 }
 
 void ShowCannotOpen(const std::string& path) {
-    std::string shown = path;
-    const size_t room = kMessageChars - (sizeof kCannotOpen - 1);
-    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
     toolkit::ShowMouse();
-    toolkit::ShowMessage2(kCannotOpen, shown.c_str());
+    toolkit::ShowMessage(CannotOpenText(path).c_str());
     toolkit::HideMouse();
 }
 
@@ -93,6 +95,15 @@ bool PickedFile() {
     return true;
 }
 
+// A set's colours stay in the registers after its sheet; an all-black set
+// would leave the title and the selector invisible.
+void SetStartColours() {
+    for (int j = 0; j < 16; ++j) {
+        dospc::setpalette(j, j);
+        dospc::setrgbpalette(j, kStartColours[j][0], kStartColours[j][1], kStartColours[j][2]);
+    }
+}
+
 void ShowSheetUntilLeft() {
     do {
         DrawTileSheet();
@@ -100,6 +111,13 @@ void ShowSheetUntilLeft() {
 }
 
 }  // namespace
+
+std::string CannotOpenText(const std::string& path) {
+    std::string shown = toolkit::ShownText(path);
+    const size_t room = static_cast<size_t>(toolkit::MessageRoom()) - (sizeof kCannotOpen - 1);
+    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+    return kCannotOpen + shown;
+}
 
 void StartTilvane() {
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
@@ -130,6 +148,7 @@ int RunMainLoop() {
     do {
         toolkit::HideMouse();
         dospc::clearviewport();
+        SetStartColours();
         DrawTitleScreen();
         toolkit::ShowMouse();
         TileSetPath.clear();

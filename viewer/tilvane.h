@@ -37,5 +37,9 @@ void StartTilvane();
 int RunMainLoop();
 // The title screen on a cleared viewport.
 void DrawTitleScreen();
+// "Cannot open " and the path in the glyphs the file list shows names in,
+// one byte a character; a path too long for the message box loses its
+// start, so the file's own name stays in view.
+std::string CannotOpenText(const std::string& path);
 
 }  // namespace tilvane

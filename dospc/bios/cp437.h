@@ -1,9 +1,12 @@
 // Code page 437, the PC's character set: the Unicode character each byte
 // stands for. Shared by the font generator, which places the VGA font's
-// glyphs by it, and the window, which turns typed text into bytes.
+// glyphs by it, the window, which turns typed text into bytes, and the
+// programs, which show UTF-8 names and store UTF-8 set names in it.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace dospc {
 
@@ -43,5 +46,52 @@ inline constexpr std::array<char32_t, 256> kCp437ToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+
+// What DecodeUtf8 gives for a byte that starts no well-formed sequence.
+inline constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// The character of the UTF-8 sequence at s, of which `available` bytes are
+// there, and its length in *length; kNotUtf8 with length 1 for a byte that
+// starts no well-formed sequence (overlong forms, surrogates and values past
+// Unicode included).
+constexpr char32_t DecodeUtf8(const unsigned char* s, std::size_t available, int* length) {
+    *length = 1;
+    const unsigned char lead = s[0];
+    if (lead < 0x80) return lead;
+    int extra = 0;
+    char32_t c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        c = lead & 0x07u;
+    } else {
+        return kNotUtf8;
+    }
+    if (available < static_cast<std::size_t>(extra) + 1) return kNotUtf8;
+    for (int i = 1; i <= extra; ++i) {
+        if ((s[i] & 0xC0u) != 0x80u) return kNotUtf8;
+        c = (c << 6) | (s[i] & 0x3Fu);
+    }
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return kNotUtf8;
+    *length = extra + 1;
+    return c;
+}
+
+// The byte whose glyph is c: ASCII as itself, anything else by the table;
+// 0 when code page 437 has no glyph for it. Byte 0 and the blank's twin 255
+// never stand for anything but a blank, so they are never the answer.
+constexpr uint8_t Cp437ByteFor(char32_t c) {
+    if (c < 0x80) return static_cast<uint8_t>(c);
+    for (int b = 1; b < 255; ++b) {
+        if (kCp437ToUnicode[b] == c) return static_cast<uint8_t>(b);
+    }
+    return 0;
+}
 
 }  // namespace dospc

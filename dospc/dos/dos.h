@@ -29,6 +29,8 @@ void ResetFileServices();
 // ---- Directory search ------------------------------------------------------
 
 inline constexpr int FA_NORMAL = 0x00;
+inline constexpr int FA_DIREC = 0x10;
+inline constexpr int FA_ARCH = 0x20;
 
 struct ffblk {
     char ff_name[256];  // as stored on disk, zero-terminated
@@ -44,6 +46,11 @@ struct ffblk {
 // only. `*` and `?` match case-insensitively; "*.*" matches every name.
 int findfirst(const char* pattern, ffblk* block, int attribute);
 int findnext(ffblk* block);
+
+// The attributes of the entry `path` names (a link counts as what it leads
+// to): FA_DIREC for a folder, FA_ARCH for anything else. 0 when found; the
+// DOS error code (2, file not found) when nothing is there.
+unsigned _dos_getfileattr(const char* path, unsigned* attrib);
 
 // DOS date and time packing of a host time stamp, in local time.
 uint16_t DosDate(int64_t unix_seconds);

@@ -323,4 +323,12 @@ std::FILE* fopen(const char* name, const char* mode) {
     return OpenRegularFile(opened, *host);
 }
 
+unsigned _dos_getfileattr(const char* path, unsigned* attrib) {
+    constexpr unsigned kFileNotFound = 2;
+    struct stat info {};
+    if (path == nullptr || path[0] == '\0' || stat(path, &info) != 0) return kFileNotFound;
+    *attrib = S_ISDIR(info.st_mode) ? FA_DIREC : FA_ARCH;
+    return 0;
+}
+
 }  // namespace dospc

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dospc/bios/cp437.h"
 #include "dospc/bios/keys.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/script/script.h"
@@ -184,17 +185,26 @@ bool LineParser::Type(std::string_view rest) {
     if (rest.empty()) {
         return Fail("'type' needs text");
     }
-    for (const char c : rest) {
+    for (std::size_t at = 0; at < rest.size();) {
+        const char c = rest[at];
         ScriptAction key = Make(ScriptActionKind::kKey);
-        if (c == '\t') {
+        int length = 1;
+        const char32_t typed = DecodeUtf8(reinterpret_cast<const unsigned char*>(rest.data()) + at,
+                                          rest.size() - at, &length);
+        const uint8_t glyph = typed != kNotUtf8 && typed >= 0x80 ? Cp437ByteFor(typed) : 0;
+        if (glyph != 0) {
+            // As the window types a character with no key of its own.
+            key.key = KeyStroke{glyph, 0};
+        } else if (c == '\t') {
             key.key = TranslateKey(scancode::kTab, '\t', 0);
-        } else if (!KeyStrokeForName(std::string_view(&c, 1), &key.key)) {
+        } else if (typed >= 0x80 || !KeyStrokeForName(std::string_view(&c, 1), &key.key)) {
             char message[40];
             std::snprintf(message, sizeof message, "cannot type the character \\x%02x",
                           static_cast<unsigned>(static_cast<unsigned char>(c)));
             return Fail(message);
         }
         actions_->push_back(key);
+        at += static_cast<std::size_t>(length);
     }
     return true;
 }

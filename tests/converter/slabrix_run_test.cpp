@@ -611,7 +611,8 @@ TEST(SlabrixRun, EndingSignalWhileTheSetIsUnfinishedRemovesIt) {
             const ssize_t length = read(watch, buffer, sizeof buffer);
             ASSERT_GT(length, 0);
             auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-            for (ssize_t left = length; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+            for (ssize_t left = length; FAN_EVENT_OK(event, left);
+                 event = FAN_EVENT_NEXT(event, left)) {
                 if (event->pid == pid && !held) {
                     held = true;
                     EXPECT_TRUE(Exists(run.dir.File("V01.TIS"))) << "the set is not created first";
@@ -713,6 +714,44 @@ TEST(SlabrixRun, EveryTileSpotIsBlankedOnTheLastScreen) {
         SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
         EXPECT_EQ(screen.indices[y * 640 + x],
                   PcxIndexOf(pcx, kDistinctColours[picture[y * 640 + x]]));
+    }
+}
+
+// A set name typed in a UTF-8 terminal, or piped from a UTF-8 file, is
+// stored in code page 437, the DOS format's own; other lines as typed.
+TEST(SlabrixRun, UTF8SetNamesAreStoredInCodePage437) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string stored;  // 40 bytes
+    };
+    std::string manyE;  // 45 times \u00e9, 90 bytes
+    for (int i = 0; i < 45; ++i) manyE += "\xc3\xa9";
+    const Case cases[] = {
+        {"letters mapped to their code page 437 bytes", "Caf\xc3\xa9 \xc3\xbc\n",
+         "Caf\x82 \x81" + std::string(34, '\0')},
+        {"a box-drawing character and a Greek letter", "\xe2\x95\x94\xce\xb1\n",
+         "\xc9\xe0" + std::string(38, '\0')},
+        {"a character code page 437 lacks as ?", "5 \xe2\x82\xac!\n",
+         "5 ?!" + std::string(36, '\0')},
+        {"forty characters kept of forty-five, not forty bytes", manyE + "\n",
+         std::string(40, '\x82')},
+        {"a UTF-8 letter beside a Latin-1 byte: kept byte for byte", "\xc3\xa9\xe9\n",
+         "\xc3\xa9\xe9" + std::string(37, '\0')},
+        {"a line that is not UTF-8 cut at 40 bytes", "\xe9" + std::string(45, 'x') + "\n",
+         "\xe9" + std::string(39, 'x')},
+        {"a UTF-8 line with a carriage return", "\xc3\xa9t\xc3\xa9\r\n",
+         "\x82t\x82" + std::string(37, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        const RunResult run = Convert(dir, "PIC", c.typed);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
+        ASSERT_GE(file.size(), 40u);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 40), c.stored);
     }
 }
 

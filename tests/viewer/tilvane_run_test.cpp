@@ -181,8 +181,10 @@ TEST(TilvaneRun, PickTheSetClickTilesGoBackAndQuit) {
         EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("tile41.png")), picture, 41));
         EXPECT_TRUE(SameTitle(ReadScreenshot(dir.File("title2.png")),
                               ReadScreenshot(dir.File("title.png"))));
-        // The set's colours stay after the sheet is left.
+        // The start-up colours are back once the sheet is left.
         EXPECT_EQ(ReadScreenshot(dir.File("title2.png")).palette,
+                  ReadScreenshot(dir.File("title.png")).palette);
+        EXPECT_NE(ReadScreenshot(dir.File("title2.png")).palette,
                   ReadScreenshot(dir.File("sheet.png")).palette);
     }
 }

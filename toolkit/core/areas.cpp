@@ -37,79 +37,65 @@ void FarMemoryBeeps() {
     dospc::nosound();
 }
 
-// Stores r into the slots from SaveDepth on, advancing SaveDepth for every
-// strip after the first.
-void Store(const Rect* r, int16_t* status) {
+// Stores r in far-memory strips into the slots from SaveDepth on, advancing
+// SaveDepth for every strip after the first.
+void StoreFar(const Rect* r, int32_t total, int32_t rows, int16_t* status) {
     int16_t& d = SaveDepth;
-    if (SavedAreas[d].free == 0) {
-        *status = kSlotBusy;
-        return;
-    }
-    const Rect one_row{r->left, r->top, r->right, r->top};
-    const int32_t rowsize = ImageSize(one_row);
-    const int32_t total = (r->bottom - r->top + 1) * rowsize;
-    const int32_t rows = kStripLimit / rowsize;
-
-    if (!InExpandedMemory()) {
-        *status = kDone;
-        SavedAreas[d].size = total;
-        SavedAreas[d].rect = *r;
-        SavedAreas[d].link = 0;
-        Rect strip = *r;
-        for (;;) {
-            if (total > kStripLimit) {
-                strip.bottom = Narrow(std::min<int32_t>(strip.top + rows - 1, r->bottom));
-            }
-            SavedArea& slot = SavedAreas[d];
-            slot.rect = strip;
-            const int32_t n = ImageSize(strip);
-            void* buffer = dospc::farmalloc(static_cast<unsigned long>(n));
-            if (buffer == nullptr) {
-                *status = kNoMemory;
-                FarMemoryBeeps();
-                return;
-            }
-            slot.image = buffer;
-            dospc::getimage(strip.left, strip.top, strip.right, strip.bottom, buffer);
-            slot.size = n;
-            slot.free = 0;
-            if (strip.bottom >= r->bottom) return;
-            strip.top = Narrow(strip.bottom + 1);
-            ++d;
-            if (d > kSavedAreaSlots) {
-                *status = kSlotBusy;
-                return;
-            }
-            SavedAreas[d].link = -1;
-        }
-    }
-
-    SavedArea& slot = SavedAreas[d];
     *status = kDone;
+    SavedAreas[d].size = total;
+    SavedAreas[d].rect = *r;
+    SavedAreas[d].link = 0;
+    Rect strip = *r;
+    for (;;) {
+        if (total > kStripLimit) {
+            strip.bottom = Narrow(std::min<int32_t>(strip.top + rows - 1, r->bottom));
+        }
+        SavedArea& slot = SavedAreas[d];
+        slot.rect = strip;
+        slot.expanded = 0;
+        const int32_t n = ImageSize(strip);
+        void* buffer = dospc::farmalloc(static_cast<unsigned long>(n));
+        if (buffer == nullptr) {
+            *status = kNoMemory;
+            FarMemoryBeeps();
+            return;
+        }
+        slot.image = buffer;
+        dospc::getimage(strip.left, strip.top, strip.right, strip.bottom, buffer);
+        slot.size = n;
+        slot.free = 0;
+        if (strip.bottom >= r->bottom) return;
+        strip.top = Narrow(strip.bottom + 1);
+        ++d;
+        if (d > kSavedAreaSlots) {
+            *status = kSlotBusy;
+            return;
+        }
+        SavedAreas[d].link = -1;
+    }
+}
+
+// Stores r under one expanded-memory handle in slot SaveDepth. False, with
+// nothing held, when expanded memory cannot take it: too few pages, a
+// refusal of the driver (its status stays in EMSStatus), or rows too wide
+// for the page frame.
+bool StoreExpanded(const Rect* r, int32_t total, int32_t rows) {
+    SavedArea& slot = SavedAreas[SaveDepth];
     slot.size = total;
     slot.rect = *r;
     slot.link = Narrow(rows - 1);
     // A row that fills more than half of 64 KB leaves no rows to count the
     // pages by: the page frame cannot take such an area.
-    if (rows < 2) {
-        *status = kNoMemory;
-        return;
-    }
+    if (rows < 2) return false;
     const int32_t pages = CeilDiv((r->bottom - r->top) * 4, rows - 1);
     slot.pages = static_cast<uint8_t>(pages);
     uint16_t total_pages = 0;
     uint16_t free_pages = 0;
     GetPageCounts(&total_pages, &free_pages);
-    if (pages > free_pages || EMSFailed()) {
-        *status = kNoMemory;
-        return;
-    }
+    if (pages > free_pages || EMSFailed()) return false;
     uint16_t handle = 0;
     AllocEMSPages(static_cast<uint16_t>(pages), &handle);
-    if (EMSFailed()) {
-        *status = kNoMemory;
-        return;
-    }
+    if (EMSFailed()) return false;
     slot.handle = handle;
     Rect strip = *r;
     for (int group = 1;; ++group) {
@@ -122,8 +108,7 @@ void Store(const Rect* r, int16_t* status) {
             if (EMSFailed()) {
                 // The handle would otherwise stay allocated with no slot to free it.
                 FreeEMSPages(handle);
-                *status = kNoMemory;
-                return;
+                return false;
             }
         }
         dospc::getimage(strip.left, strip.top, strip.right, strip.bottom,
@@ -131,7 +116,28 @@ void Store(const Rect* r, int16_t* status) {
         if (strip.bottom >= r->bottom) break;
         strip.top = Narrow(strip.bottom + 1);
     }
+    slot.expanded = 1;
     slot.free = 0;
+    return true;
+}
+
+// Stores r into the slots from SaveDepth on: in expanded memory when it is
+// in use and can take the area, else in far memory, so that a save never
+// fails for want of expanded memory while the far heap has room.
+void Store(const Rect* r, int16_t* status) {
+    if (SavedAreas[SaveDepth].free == 0) {
+        *status = kSlotBusy;
+        return;
+    }
+    const Rect one_row{r->left, r->top, r->right, r->top};
+    const int32_t rowsize = ImageSize(one_row);
+    const int32_t total = (r->bottom - r->top + 1) * rowsize;
+    const int32_t rows = kStripLimit / rowsize;
+    if (InExpandedMemory() && StoreExpanded(r, total, rows)) {
+        *status = kDone;
+        return;
+    }
+    StoreFar(r, total, rows, status);
 }
 
 // Puts the area whose last slot is d back on the screen, releasing it or
@@ -143,7 +149,7 @@ void PutBack(int16_t& d, bool release) {
         SaveStatus = kNothingToRestore;
         return;
     }
-    if (!InExpandedMemory()) {
+    if (SavedAreas[d].expanded == 0) {
         for (;;) {
             SavedArea& slot = SavedAreas[d];
             if (slot.image != nullptr) {
@@ -187,6 +193,7 @@ void PutBack(int16_t& d, bool release) {
     if (release) {
         FreeEMSPages(slot.handle);
         slot.free = 1;
+        slot.expanded = 0;
     }
 }
 
@@ -210,8 +217,18 @@ int32_t CeilDiv(int32_t a, int32_t b) {
     return a % b > 0 ? quotient + 1 : quotient;
 }
 
+bool AnyAreaInExpandedMemory() {
+    for (int16_t slot = 1; slot < SaveDepth && slot <= kSavedAreaSlots; ++slot) {
+        if (SavedAreas[slot].free == 0 && SavedAreas[slot].expanded != 0) return true;
+    }
+    return false;
+}
+
 void ClearSavedAreas() {
-    for (int16_t slot = 1; slot <= kSavedAreaSlots; ++slot) SavedAreas[slot].free = 1;
+    for (int16_t slot = 1; slot <= kSavedAreaSlots; ++slot) {
+        SavedAreas[slot].free = 1;
+        SavedAreas[slot].expanded = 0;
+    }
     SaveDepth = 1;
 }
 

@@ -1,6 +1,7 @@
 // The stack of saved screen areas: every pop-up saves what it covers and
 // gives it back, newest first. Areas live in expanded memory (one handle per
-// area) when a driver is in use, else in far-heap strips of at most 64 KB.
+// area) when a driver is in use and has room, else in far-heap strips of at
+// most 64 KB.
 // InvertRect, the highlight of every widget, is built on the same store.
 #pragma once
 
@@ -18,9 +19,10 @@ struct SavedArea {
     int32_t size = 0;       // bytes of the strip, or estimated bytes of the whole area
     Rect rect;              // the strip, or the whole area in expanded memory
     uint8_t free = 1;
-    uint16_t handle = 0;  // expanded memory: the handle holding the area
-    uint8_t pages = 0;    // expanded memory: 16 KB pages of the handle
-    int16_t link = 0;     // far memory: 0 first strip, -1 further strips; else rows per strip - 1
+    uint16_t handle = 0;   // expanded memory: the handle holding the area
+    uint8_t pages = 0;     // expanded memory: 16 KB pages of the handle
+    int16_t link = 0;      // far memory: 0 first strip, -1 further strips; else rows per strip - 1
+    uint8_t expanded = 0;  // 1: the area is held in expanded memory, whatever later saves use
 };
 
 // Slots 1 to 60; slot 0 is never used.
@@ -42,6 +44,9 @@ void InvertInset(const Rect* r);
 
 // Quotient rounded up when the remainder is positive.
 int32_t CeilDiv(int32_t a, int32_t b);
+
+// True while an area on the stack is held in expanded memory.
+bool AnyAreaInExpandedMemory();
 
 // Marks every slot free and sets SaveDepth to 1; nothing is released.
 void ClearSavedAreas();

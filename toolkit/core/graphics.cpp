@@ -235,10 +235,10 @@ void GM_close() {
     if (EMSReady) {
         uint16_t open_handles = 0;
         GetEMSHandleCount(&open_handles);
+        // Areas above the last one in expanded memory may be in far memory
+        // (expanded memory had no room for them): those come back too.
         if (UseEMS == 1 && open_handles > EMSHandlesAtStart) {
-            for (unsigned n = open_handles - EMSHandlesAtStart; n > 0; --n) {
-                RestoreArea(&SaveStatus);
-            }
+            while (SaveDepth > 1 && AnyAreaInExpandedMemory()) RestoreArea(&SaveStatus);
         }
     }
     CloseMouse();

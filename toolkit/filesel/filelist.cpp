@@ -20,53 +20,17 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr unsigned char kNoGlyph = '?';
 
-// One UTF-8 sequence at s: its character and length, or -1 with length 1
-// for a byte that starts no well-formed sequence.
-char32_t DecodeUtf8(const unsigned char* s, int* length) {
-    const unsigned char lead = s[0];
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        *length = 1;
-        return lead;
+// The glyph byte of the character at s (n bytes left), moving s past it.
+unsigned char NextGlyph(const unsigned char** s, std::size_t n, bool lower) {
+    int length = 1;
+    const char32_t c = dospc::DecodeUtf8(*s, n, &length);
+    *s += length;
+    if (c < 0x80) {
+        return static_cast<unsigned char>(lower ? std::tolower(static_cast<int>(c)) : c);
     }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        c = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        c = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        c = lead & 0x07u;
-    } else {
-        *length = 1;
-        return static_cast<char32_t>(-1);
-    }
-    for (int i = 1; i <= extra; ++i) {
-        if ((s[i] & 0xC0u) != 0x80u) {
-            *length = 1;
-            return static_cast<char32_t>(-1);
-        }
-        c = (c << 6) | (s[i] & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past Unicode are not characters.
-    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-        *length = 1;
-        return static_cast<char32_t>(-1);
-    }
-    *length = extra + 1;
-    return c;
-}
-
-// The byte whose glyph is c; byte 0 and the blank's twin 255 never stand
-// for anything but a blank.
-unsigned char Cp437Byte(char32_t c) {
-    for (int b = 1; b < 255; ++b) {
-        if (dospc::kCp437ToUnicode[b] == c) return static_cast<unsigned char>(b);
-    }
-    return kNoGlyph;
+    if (c == dospc::kNotUtf8) return kNoGlyph;
+    const uint8_t byte = dospc::Cp437ByteFor(c);
+    return byte != 0 ? byte : kNoGlyph;
 }
 
 // Appends c to the text in buf (a EntryTextSize buffer), never past its
@@ -89,32 +53,52 @@ char* CopyOfName(const char* name) {
 
 void ShownName(const char* stored, char* out, int max) {
     const auto* s = reinterpret_cast<const unsigned char*>(stored);
+    const unsigned char* end = s + std::strlen(stored);
     int written = 0;
-    while (*s != 0 && written < max) {
-        int length = 1;
-        const char32_t c = DecodeUtf8(s, &length);
-        unsigned char shown = kNoGlyph;
-        if (c < 0x80) {
-            shown = static_cast<unsigned char>(std::tolower(static_cast<int>(c)));
-        } else if (c != static_cast<char32_t>(-1)) {
-            shown = Cp437Byte(c);
-        }
-        out[written++] = static_cast<char>(shown);
-        s += length;
+    while (s < end && written < max) {
+        out[written++] = static_cast<char>(NextGlyph(&s, static_cast<std::size_t>(end - s), true));
     }
     out[written] = '\0';
 }
 
 int ShownNameLength(const char* stored) {
     const auto* s = reinterpret_cast<const unsigned char*>(stored);
+    const unsigned char* end = s + std::strlen(stored);
     int count = 0;
-    while (*s != 0) {
-        int length = 1;
-        DecodeUtf8(s, &length);
-        s += length;
+    while (s < end) {
+        NextGlyph(&s, static_cast<std::size_t>(end - s), false);
         ++count;
     }
     return count;
+}
+
+std::string ShownText(std::string_view stored) {
+    const auto* s = reinterpret_cast<const unsigned char*>(stored.data());
+    const unsigned char* end = s + stored.size();
+    std::string shown;
+    while (s < end) {
+        shown += static_cast<char>(NextGlyph(&s, static_cast<std::size_t>(end - s), false));
+    }
+    return shown;
+}
+
+std::string StoredText(std::string_view shown) {
+    std::string stored;
+    for (const char byte : shown) {
+        const char32_t c = dospc::kCp437ToUnicode[static_cast<unsigned char>(byte)];
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80) {
+            stored += byte;
+        } else if (c < 0x800) {
+            stored += static_cast<char>(0xC0 | (c >> 6));
+            stored += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            stored += static_cast<char>(0xE0 | (c >> 12));
+            stored += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            stored += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return stored;
 }
 
 std::string TrimmedPath(const char* path) {

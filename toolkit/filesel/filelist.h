@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace toolkit {
 
@@ -60,5 +61,11 @@ std::string EntryFileName(const char* path, const FileList* list, int16_t i);
 void ShownName(const char* stored, char* out, int max);
 // The number of characters ShownName makes of stored, uncut.
 int ShownNameLength(const char* stored);
+// A stored text (a path, a pattern) as the screen shows it: the glyphs of
+// ShownName, one byte a character, with the case kept.
+std::string ShownText(std::string_view stored);
+// Text in code page 437 (as typed in the line editor) as the file system
+// names it: ASCII as itself, other glyphs in UTF-8.
+std::string StoredText(std::string_view shown);
 
 }  // namespace toolkit

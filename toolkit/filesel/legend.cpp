@@ -2,12 +2,15 @@
 #include "toolkit/filesel/legend.h"
 
 #include <cstring>
+#include <vector>
 
+#include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/core/input.h"
 #include "toolkit/core/menukeys.h"
+#include "toolkit/filesel/filelist.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
@@ -26,19 +29,28 @@ void SetText(Menu* menu, int16_t item, const char* text) {
     menu->itemText[item][MenuTextMax] = '\0';
 }
 
-// Lets the user edit value in the prompt box. The editor holds at most
-// EditTextMax characters: a longer value is offered cut, and kept whole
-// when the answer is that cut text unchanged.
+// Lets the user edit value (stored bytes: UTF-8, or any) in the prompt box,
+// which shows and takes code page 437 glyphs. A text that comes back
+// unchanged keeps its stored bytes, those without a glyph included.
 void PromptFor(const char* prompt, std::string* value) {
-    char initial[EditTextMax + 1];
-    std::strncpy(initial, value->c_str(), EditTextMax);
-    initial[EditTextMax] = '\0';
-    char text[EditTextMax + 1] = {};
-    PromptBox(prompt, text, initial);
-    if (value->size() > static_cast<std::size_t>(EditTextMax) && std::strcmp(text, initial) == 0) {
-        return;
+    std::string offered = ShownText(*value);
+    if (offered.size() > static_cast<std::size_t>(EditTextMax)) offered.resize(EditTextMax);
+    std::vector<char> text(EditTextMax + 1, '\0');
+    PromptBox(prompt, text.data(), offered.c_str(), EditTextMax);
+    if (offered == text.data()) return;
+    value->assign(StoredText(text.data()));
+}
+
+// A path typed without its final '/' that names a folder means that folder,
+// as it does everywhere on Linux; any other path keeps its DOS meaning, a
+// prefix of the file names.
+void TakeFolder(std::string* path) {
+    const std::string trimmed = TrimmedPath(path->c_str());
+    if (trimmed.empty() || trimmed.back() == '/') return;
+    unsigned attrib = 0;
+    if (dospc::_dos_getfileattr(trimmed.c_str(), &attrib) == 0 && (attrib & dospc::FA_DIREC) != 0) {
+        *path = trimmed + '/';
     }
-    value->assign(text);
 }
 
 // Beside the parent's highlighted item; beside its first row when no item
@@ -172,6 +184,7 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
             break;
         case 2:
             PromptFor(PathPrompt, path);
+            TakeFolder(path);
             WaitWhileButtons(1);
             TakeBackMenu(depth);
             *rescan = 1;

@@ -35,19 +35,8 @@ std::string PatternOf(const std::string& path, const std::string& filespec) {
     return TrimmedPath(path.c_str()) + filespec;
 }
 
-// The message box holds 79 characters: a longer pattern loses its start,
-// so that the reason stays readable.
 void ShowPatternMessage(const std::string& pattern, const char* text) {
-    constexpr std::size_t kRoom = MenuTextMax;
-    constexpr char kCut[] = "...";
-    const std::size_t textLength = std::strlen(text);
-    if (pattern.size() + textLength <= kRoom) {
-        ShowMessage2(pattern.c_str(), text);
-        return;
-    }
-    const std::size_t keep = kRoom - textLength - (sizeof kCut - 1);
-    const std::string shown = kCut + pattern.substr(pattern.size() - keep);
-    ShowMessage2(shown.c_str(), text);
+    ShowMessage(PatternMessageText(pattern, text).c_str());
 }
 
 bool MoreThanMaxFiles(const std::string& pattern) {
@@ -68,6 +57,16 @@ int16_t CountTicks(const FileList* list) {
 
 }  // namespace
 
+std::string PatternMessageText(const std::string& pattern, const char* text) {
+    const std::size_t room = static_cast<std::size_t>(MessageRoom());
+    constexpr char kCut[] = "...";
+    const std::string shown = ShownText(pattern);
+    const std::size_t textLength = std::strlen(text);
+    if (shown.size() + textLength <= room) return shown + text;
+    const std::size_t keep = room - textLength - (sizeof kCut - 1);
+    return kCut + shown.substr(shown.size() - keep) + text;
+}
+
 void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std::string* filespec,
                 std::string* path, const char* filter, uint8_t multiple, uint8_t filespecOn,
                 uint8_t pathOn, uint8_t sortOn, uint8_t options, FileList* list, int16_t* chosen,
@@ -84,6 +83,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
     ScrollBar bar;
     Rect box;
     std::string pattern;
+    // The path and file spec of the last scan, which matched.
+    std::string listedPath = *path;
+    std::string listedSpec = *filespec;
     Stage stage = Stage::kScan;
     // The dialog is worked by mouse until a key comes, whatever the keys of
     // a message box before it left.
@@ -113,6 +115,8 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     *chosen = -1;
                     return;
                 }
+                listedPath = *path;
+                listedSpec = *filespec;
                 ReadSetNames(path->c_str(), list);
                 if (filter != nullptr && filter[0] != '\0') {
                     ApplyFilter(filter, list);
@@ -214,7 +218,16 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                                          LineHeight),
                     filespecOn, pathOn, sortOn, &ascending, filespec, path, &sortKind, &rescan);
                 pattern = PatternOf(*path, *filespec);
-                const bool matches = AnyFileMatches(pattern.c_str());
+                bool matches = AnyFileMatches(pattern.c_str());
+                if (!matches && !rescan && (*path != listedPath || *filespec != listedSpec)) {
+                    // Left without a new path or file spec after " not valid":
+                    // back to the last pattern that matched, whose list is
+                    // still the one shown, rather than the message for ever.
+                    *path = listedPath;
+                    *filespec = listedSpec;
+                    pattern = PatternOf(*path, *filespec);
+                    matches = AnyFileMatches(pattern.c_str());
+                }
                 if (!matches && (filespecOn || pathOn)) {
                     ShowPatternMessage(pattern, NotValidAfterOptions);
                     break;  // the options menu again

@@ -18,6 +18,11 @@ inline constexpr char NotValidAfterOptions[] = " not valid";
 inline constexpr char TooManyFiles[] = ": more than 500 files.";
 inline constexpr char NoMemoryForList[] = ": not enough memory for the list.";
 
+// The message for pattern: the pattern in the glyphs the list shows names
+// in, one byte a character, then text; a pattern too long for the message
+// box loses its start, so that the reason stays readable.
+std::string PatternMessageText(const std::string& pattern, const char* text);
+
 // path is the directory prefix, empty or ending with its separator ('/');
 // filespec is appended to it. Both may be edited in the options menu and
 // keep the new values for the caller. When ticks > 0 the picked entry is

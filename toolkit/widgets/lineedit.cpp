@@ -1,6 +1,8 @@
 #include "toolkit/widgets/lineedit.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/areas.h"
@@ -17,11 +19,8 @@ namespace toolkit {
 namespace {
 
 constexpr uint8_t kBackspace = 8;
-constexpr int8_t kLastControlChar = 26;
-constexpr uint8_t kFirstPrintable = 27;
-constexpr uint8_t kLastPrintable = 127;
+constexpr uint8_t kLastControlChar = 26;
 constexpr int16_t kEscPauseMs = 375;
-constexpr int kTextSize = EditTextMax + 1;
 
 int16_t S16(int value) {
     return static_cast<int16_t>(value);
@@ -31,11 +30,6 @@ int16_t S16(int value) {
 bool IsEditingKind(uint16_t kind) {
     return kind == kKeyHome || kind == kKeyEnd || kind == kKeyDel || kind == kKeyEsc ||
            kind == kKeyIns || kind == kKeyLeft || kind == kKeyRight;
-}
-
-void CopyBounded(char* target, const char* source) {
-    std::strncpy(target, source, EditTextMax);
-    target[EditTextMax] = '\0';
 }
 
 void DrawTextAt(int16_t x, int16_t y, const char* text, int16_t colour) {
@@ -55,20 +49,40 @@ void RemoveAt(char* text, size_t index) {
 struct Editor {
     int16_t x = 0;
     int16_t y = 0;  // the text's base line
-    int16_t maxLen = 1;
+    size_t columns = 1;
+    size_t maxLen = 1;
     int16_t fill = 0;
     int16_t pen = 0;
     char* text = nullptr;
-    char drawn[kTextSize] = {};
+    size_t first = 0;   // the first character shown
+    std::string drawn;  // the characters shown, as last drawn
 
-    // The text as last drawn is erased in the fill colour, then the current
-    // one drawn in the pen colour.
+    std::string Shown() const {
+        const size_t length = std::strlen(text);
+        if (first >= length) return {};
+        return std::string(text + first, std::min(columns, length - first));
+    }
+
+    // The characters shown as last drawn are erased in the fill colour, then
+    // the current ones drawn in the pen colour.
     void Redraw() {
+        const std::string now = Shown();
         HideMouse();
-        DrawTextAt(x, y, drawn, fill);
-        DrawTextAt(x, y, text, pen);
+        DrawTextAt(x, y, drawn.c_str(), fill);
+        DrawTextAt(x, y, now.c_str(), pen);
         ShowMouse();
-        CopyBounded(drawn, text);
+        drawn = now;
+    }
+
+    // Scrolls the text so that the caret before column col (from 1) shows
+    // and the field holds as much of the text as it can; redraws what changed.
+    void Follow(int16_t col) {
+        const size_t lastCol = std::min(std::strlen(text) + 1, maxLen);
+        first = lastCol > columns ? std::min(first, lastCol - columns) : 0;
+        const auto at = static_cast<size_t>(col);
+        if (at - 1 < first) first = at - 1;
+        if (at > first + columns) first = at - columns;
+        if (Shown() != drawn) Redraw();
     }
 };
 
@@ -82,27 +96,30 @@ void PlaceCaret(int16_t x, int16_t y, int16_t col) {
 }
 
 void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, bool insert,
-              char* text, int16_t fill, int16_t pen, bool bevel) {
+              char* text, int16_t fill, int16_t pen, bool bevel, int16_t columns) {
     using namespace dospc;
-    // The working copies hold EditTextMax characters; so do the field and the text.
     if (maxLen > EditTextMax) maxLen = EditTextMax;
     if (maxLen < 1) maxLen = 1;
     if (std::strlen(text) > static_cast<size_t>(EditTextMax)) text[EditTextMax] = '\0';
+    if (columns < 1) columns = maxLen;
+    // The field ends where the screen does; a longer text scrolls in it.
+    const int room = (ScreenRect.right - padX - x) / (CharWidth > 0 ? CharWidth : 1);
+    if (columns > room) columns = S16(room);
+    if (columns < 1) columns = 1;
 
     setwritemode(COPY_PUT);
     settextjustify(TextJustify.horizontal, TextJustify.vertical);
     CaretVertical = insert ? 1 : 0;
-    char entry[kTextSize];
-    CopyBounded(entry, text);
+    const std::string entry = text;
     Editor editor;
-    editor.maxLen = maxLen;
+    editor.columns = static_cast<size_t>(columns);
+    editor.maxLen = static_cast<size_t>(maxLen);
     editor.fill = fill;
     editor.pen = pen;
     editor.text = text;
-    CopyBounded(editor.drawn, text);
 
     Rect field;
-    SetRect(&field, S16(x - padX), S16(y - padY), S16(x + padX + maxLen * CharWidth),
+    SetRect(&field, S16(x - padX), S16(y - padY), S16(x + padX + columns * CharWidth),
             S16(y + padY + LineHeight));
     HideMouse();
     setcolor(fill);
@@ -120,8 +137,9 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
         FillRect(&field);
         ShowMouse();
     }
+    editor.drawn = editor.Shown();
     HideMouse();
-    DrawTextAt(x, y, text, pen);
+    DrawTextAt(x, y, editor.drawn.c_str(), pen);
     ShowMouse();
     CaretOn = 1;
     int16_t col = 1;
@@ -129,18 +147,19 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
     bool first = true;
 
     for (;;) {
-        PlaceCaret(x, y, col);
+        PlaceCaret(x, y, S16(col - static_cast<int>(editor.first)));
         KeyHit = 0;
         KeyKind = 0;
         WaitInput(1);
         if (MouseButtons != 0) {
             break;
         }
-        if (KeyChar != kBackspace && static_cast<int8_t>(KeyChar) <= kLastControlChar &&
-            !IsEditingKind(KeyKind)) {
+        // Characters 128 to 255 are code page 437 letters (é from the host
+        // keyboard), typed like the others.
+        if (KeyChar != kBackspace && KeyChar <= kLastControlChar && !IsEditingKind(KeyKind)) {
             break;  // the key stays in KeyState for the caller
         }
-        if (KeyChar >= kFirstPrintable && KeyChar <= kLastPrintable) {
+        if (KeyChar > kLastControlChar) {
             const char ch = static_cast<char>(KeyChar);
             if (first) {
                 text[0] = '\0';
@@ -161,12 +180,12 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
                     text[col - 1] = ch;
                 }
             }
-            editor.Redraw();
             col = S16(col + 1 > maxLen ? maxLen : col + 1);
+            editor.Follow(col);
         } else if (KeyChar == kBackspace && col > 1) {
             col = S16(col - 1);
             RemoveAt(text, static_cast<size_t>(col - 1));
-            editor.Redraw();
+            editor.Follow(col);
         }
 
         HideMouse();
@@ -175,16 +194,20 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
             case kKeyRight:
                 if (col < maxLen && std::strlen(text) >= static_cast<size_t>(col))
                     col = S16(col + 1);
+                editor.Follow(col);
                 break;
             case kKeyLeft:
                 if (col > 1) col = S16(col - 1);
+                editor.Follow(col);
                 break;
             case kKeyHome:
                 col = 1;
+                editor.Follow(col);
                 break;
             case kKeyEnd: {
                 const int end = static_cast<int>(std::strlen(text)) + 1;
                 col = S16(end > maxLen ? maxLen : end);
+                editor.Follow(col);
                 break;
             }
             case kKeyIns:
@@ -195,14 +218,15 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
             case kKeyDel:
                 if (static_cast<size_t>(col - 1) < std::strlen(text)) {
                     RemoveAt(text, static_cast<size_t>(col - 1));
-                    editor.Redraw();
+                    editor.Follow(col);
                 }
                 break;
             case kKeyEsc:
-                DrawTextAt(x, y, editor.drawn, fill);
-                std::strcpy(text, entry);
-                DrawTextAt(x, y, text, pen);
-                CopyBounded(editor.drawn, text);
+                DrawTextAt(x, y, editor.drawn.c_str(), fill);
+                std::memcpy(text, entry.c_str(), entry.size() + 1);
+                editor.first = 0;
+                editor.drawn = editor.Shown();
+                DrawTextAt(x, y, editor.drawn.c_str(), pen);
                 col = 1;
                 done = true;
                 ShowMouse();
@@ -224,15 +248,32 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
     HideCaret();
 }
 
-void PromptBox(const char* prompt, char* text, const char* initial) {
+void PromptBox(const char* prompt, char* text, const char* initial, int16_t maxLen) {
     using namespace dospc;
     settextjustify(TextJustify.horizontal, TextJustify.vertical);
     setwritemode(COPY_PUT);
+    // A copy first: text and initial may be one buffer.
+    std::string start = initial;
     const size_t promptLength = std::strlen(prompt);
-    const int w = promptLength > std::strlen(initial) ? textwidth(prompt) + 2 * TextInsetX
-                                                      : textwidth(initial) + TextInsetX;
-    const int cx = ScreenRect.right / 3;
+    const size_t widest = std::max(start.size(), promptLength);
+    if (maxLen < 1) maxLen = S16(std::min<size_t>(widest, EditTextMax));
+    if (maxLen > EditTextMax) maxLen = EditTextMax;
+    if (start.size() > static_cast<size_t>(maxLen)) start.resize(static_cast<size_t>(maxLen));
+    int w = promptLength > start.size() ? textwidth(prompt) + 2 * TextInsetX
+                                        : textwidth(start.c_str()) + TextInsetX;
+    int cx = ScreenRect.right / 3;
     const int cy = ScreenRect.bottom / 3;
+    // A wide box moves left, then narrows, so that it and its shadow stay
+    // on the screen; the field then shows part of the text.
+    int16_t columns = S16(widest);
+    const int lastRight = ScreenRect.right - ShadowDX;
+    if (cx + w > lastRight) {
+        cx = std::max(lastRight - w, ScreenRect.left + TextInsetX);
+        if (cx + w > lastRight) {
+            w = lastRight - cx;
+            columns = S16((w - TextInsetX) / CharWidth);
+        }
+    }
     Rect box;
     SetRect(&box, S16(cx - TextInsetX), S16(cy), S16(cx + w),
             S16(cy + 2 * LineHeight + 2 * TextInsetY));
@@ -247,19 +288,10 @@ void PromptBox(const char* prompt, char* text, const char* initial) {
     DrawTextAt(S16(cx), S16(cy + LineHeight), prompt, TextColour);
     ShowMouse();
 
-    if (text != initial) {
-        char copy[kTextSize];
-        CopyBounded(copy, initial);
-        std::strcpy(text, copy);
-    } else if (std::strlen(text) > static_cast<size_t>(EditTextMax)) {
-        text[EditTextMax] = '\0';
-    }
-    const size_t textLength = std::strlen(text);
-    const size_t n = textLength > promptLength ? textLength : promptLength;
+    std::memcpy(text, start.c_str(), start.size() + 1);
     WaitWhileButtons(1);
-    EditLine(S16(cx), S16(cy + LineHeight), 2, 0,
-             S16(n > static_cast<size_t>(EditTextMax) ? EditTextMax : n), true, text, WindowColour,
-             TextColour, false);
+    EditLine(S16(cx), S16(cy + LineHeight), 2, 0, maxLen, true, text, WindowColour, TextColour,
+             false, columns);
     KeyHit = 0;
     // Nothing to give back when the box could not be saved; the area below
     // is the caller's.

@@ -220,17 +220,25 @@ void DrawMenu(Menu* menu, bool save) {
     SetRect(&menu->box, menu->x, menu->y, S16(menu->x + w + 2 * TextInsetX),
             S16(menu->y + menu->lastShown * LineHeight + 2 * TextInsetY));
 
-    // Only the right and bottom edges are kept on the screen; the shadow
-    // counts whether or not there is one.
+    // The right and bottom edges are kept on the screen, the shadow counted
+    // whether or not there is one. That pull never takes a box that was
+    // on the screen past its left or top edge: a box too big for the
+    // screen keeps its "!" box in view and runs off the other side.
     if (menu->box.right + ShadowDX > ScreenRect.right) {
-        const int16_t excess = S16(menu->box.right - ScreenRect.right + ShadowDX);
+        int16_t excess = S16(menu->box.right - ScreenRect.right + ShadowDX);
+        if (menu->box.left >= ScreenRect.left && menu->box.left - excess < ScreenRect.left) {
+            excess = S16(menu->box.left - ScreenRect.left);
+        }
         menu->box.left = S16(menu->box.left - excess);
         menu->box.right = S16(menu->box.right - excess);
         menu->x = S16(menu->x - excess);
         menu->right = S16(menu->right - excess);
     }
     if (menu->box.bottom + ShadowDY > ScreenRect.bottom) {
-        const int16_t excess = S16(menu->box.bottom - ScreenRect.bottom + ShadowDY);
+        int16_t excess = S16(menu->box.bottom - ScreenRect.bottom + ShadowDY);
+        if (menu->box.top >= ScreenRect.top && menu->box.top - excess < ScreenRect.top) {
+            excess = S16(menu->box.top - ScreenRect.top);
+        }
         menu->box.top = S16(menu->box.top - excess);
         menu->box.bottom = S16(menu->box.bottom - excess);
         menu->y = S16(menu->y - excess);

@@ -6,6 +6,7 @@
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/core/input.h"
+#include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/menu.h"
 #include "toolkit/shared/metrics.h"
@@ -26,6 +27,14 @@ void Append(char* target, const char* source) {
 
 }  // namespace
 
+int MessageRoom() {
+    Rect screen;
+    GetScreenRect(&screen);
+    const int width = screen.right - screen.left - ShadowDX - 2 * TextInsetX;
+    const int room = CharWidth > 0 ? width / CharWidth : MenuTextMax;
+    return room < MenuTextMax ? room : MenuTextMax;
+}
+
 void ShowMessage(const char* text) {
     SaveColour();
     GetScreenRect(&ScreenRect);
@@ -39,6 +48,9 @@ void ShowMessage(const char* text) {
     }
     char message[MenuTextSize] = {};
     Append(message, text);
+    // A box wider than the screen would run off it.
+    const int room = MessageRoom();
+    if (room >= 0 && std::strlen(message) > static_cast<size_t>(room)) message[room] = '\0';
 
     // The hint is centred under a longer message by leading blanks.
     const size_t messageLength = std::strlen(message);

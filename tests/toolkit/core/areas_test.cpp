@@ -274,34 +274,33 @@ TEST_P(AreasTest, InvertRectWithAFullStackLeavesTheOtherAreasAlone) {
     RestoreAll();
 }
 
-TEST_P(AreasTest, AOneRowRectangleCannotGoToExpandedMemory) {
+TEST_P(AreasTest, AOneRowRectangleThatExpandedMemoryRefusesGoesToFarMemory) {
+    const Screen before = Snapshot();
     const Rect row{10, 10, 300, 10};
     int16_t status = 5;
     SaveArea(&row, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(SaveDepth, 2);
+    EXPECT_NE(SavedAreas[1].image, nullptr) << "a far-memory strip";
+    EXPECT_EQ(SavedAreas[1].expanded, 0);
     if (Expanded()) {
-        EXPECT_EQ(status, -1);
-        EXPECT_EQ(SaveDepth, 1);
-        EXPECT_EQ(EMSStatus, 0x89);
-    } else {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(SaveDepth, 2);
+        EXPECT_EQ(EMSStatus, 0x89) << "the driver was asked for no pages first";
     }
+    Paint(row, 0);
+    RestoreArea(&status);
+    EXPECT_EQ(SaveDepth, 1);
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
     EXPECT_EQ(MouseShowCount, 0);
 }
 
 TEST_P(AreasTest, ARectangleWhoseOneRowFillsHalfOf64KB) {
     // Far memory keeps it a row at a time; expanded memory, which spreads
-    // rows over the page frame, cannot hold it.
+    // rows over the page frame, cannot hold it and leaves it to far memory.
     const Screen before = Snapshot();
     const Rect wide{-32768, 100, 32767, 102};
     int16_t status = 5;
     SaveArea(&wide, &status);
     EXPECT_EQ(MouseShowCount, 0);
-    if (Expanded()) {
-        EXPECT_EQ(status, -1);
-        EXPECT_EQ(SaveDepth, 1);
-        return;
-    }
     ASSERT_EQ(status, 0);
     EXPECT_EQ(SaveDepth, 4) << "one strip a row";
     Paint(Rect{0, 100, 639, 102}, 0);
@@ -413,22 +412,54 @@ TEST_P(ExpandedMemoryAreasTest, ARestoreWhosePageMappingFailsKeepsTheSlotBusy) {
     EXPECT_EQ(MouseShowCount, 0);
 }
 
-TEST_P(ExpandedMemoryAreasTest, ExpandedMemoryTooShortFailsSilently) {
+TEST_P(ExpandedMemoryAreasTest, AnAreaExpandedMemoryIsTooShortForGoesToFarMemory) {
+    const uint16_t handles = OpenHandles();
     uint16_t hog = 0;
     AllocEMSPages(EMSFreePages - 3, &hog);  // leaves 3 pages
     dospc::ClearRecordedTones();
+    const Screen before = Snapshot();
+    const Rect small{0, 0, 100, 100};
+    int16_t status = 5;
+    SaveArea(&small, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(SavedAreas[1].expanded, 1) << "a small area still fits";
     Rect whole;
     GetScreenRect(&whole);
-    int16_t status = 0;
     SaveArea(&whole, &status);
-    EXPECT_EQ(status, -1);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(SaveDepth, 5) << "three far-memory strips above the small area";
+    for (int slot = 2; slot <= 4; ++slot) EXPECT_EQ(SavedAreas[slot].expanded, 0) << slot;
+    EXPECT_TRUE(dospc::RecordedTones().empty()) << "no beeps: far memory had room";
+    EXPECT_EQ(OpenHandles(), handles + 2) << "the hog and the small area";
+    ClearScreen(3);
+    RestoreArea(&status);
+    EXPECT_EQ(SaveDepth, 2);
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
+    Paint(small, 9);
+    RestoreArea(&status);
     EXPECT_EQ(SaveDepth, 1);
-    EXPECT_TRUE(dospc::RecordedTones().empty());
-    const Rect small{0, 0, 100, 100};
-    SaveArea(&small, &status);
-    EXPECT_EQ(status, 0) << "a smaller area still fits";
-    RestoreAll();
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
     FreeEMSPages(hog);
+    EXPECT_EQ(OpenHandles(), handles);
+}
+
+TEST_P(ExpandedMemoryAreasTest, GMCloseGivesBackAFarAreaAboveAnExpandedOne) {
+    uint16_t hog = 0;
+    AllocEMSPages(EMSFreePages - 1, &hog);  // leaves 1 page
+    const Screen before = Snapshot();
+    const Rect small{0, 0, 60, 20};
+    SaveArea(&small, &SaveStatus);
+    Rect whole;
+    GetScreenRect(&whole);
+    SaveArea(&whole, &SaveStatus);
+    ASSERT_EQ(SaveDepth, 5);
+    ASSERT_EQ(SavedAreas[1].expanded, 1);
+    ClearScreen(3);
+    FreeEMSPages(hog);
+    GM_close();
+    EXPECT_EQ(SaveDepth, 1);
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
+    GM_open();  // for the fixture's closegraph
 }
 
 // The emulated driver, except that mapping fails once `maps_left` maps have
@@ -442,20 +473,24 @@ void DriverFailingMaps(dospc::Regs* regs) {
     dospc::EmsService(regs);
 }
 
-TEST_P(ExpandedMemoryAreasTest, ASaveWhosePageMappingFailsGivesItsHandleBack) {
+TEST_P(ExpandedMemoryAreasTest, ASaveWhosePageMappingFailsGivesItsHandleBackAndUsesFarMemory) {
     const uint16_t handles = OpenHandles();
     dospc::InstallService(0x67, dospc::getvect(0x67), DriverFailingMaps);
+    const Screen before = Snapshot();
     maps_left = 5;  // the second group of the whole screen fails
     Rect whole;
     GetScreenRect(&whole);
-    int16_t status = 0;
+    int16_t status = 5;
     SaveArea(&whole, &status);
     maps_left = -1;
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(SaveDepth, 1);
-    EXPECT_EQ(SavedAreas[1].free, 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(SaveDepth, 4) << "three far-memory strips";
     EXPECT_EQ(OpenHandles(), handles) << "no handle is left without a slot";
     EXPECT_EQ(MouseShowCount, 0);
+    ClearScreen(3);
+    RestoreArea(&status);
+    EXPECT_EQ(SaveDepth, 1);
+    EXPECT_TRUE(SameScreen(before, Snapshot()));
 }
 
 // The emulated driver, noting every page mapping as (physical, logical).

@@ -315,4 +315,25 @@ TEST(FileListFilter, EntriesThatDoNotMatchKeepTheirTicks) {
     EXPECT_EQ(list->ticked[2], 1);
 }
 
+TEST(ShownText, GlyphsBothWays) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string shown;
+        bool roundTrip;  // StoredText(shown) gives stored back
+    };
+    const Case cases[] = {
+        {"ASCII as itself, case kept", "Sets/V01.TIS", "Sets/V01.TIS", true},
+        {"UTF-8 letters as their glyphs", "caf\xc3\xa9 \xc3\x9c", "caf\x82 \x9a", true},
+        {"a box-drawing character in three bytes", "\xe2\x95\x94", "\xc9", true},
+        {"a character without a glyph", "\xe2\x82\xac", "?", false},
+        {"a byte that is not UTF-8", "a\xe9", "a?", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toolkit::ShownText(c.stored), c.shown);
+        if (c.roundTrip) EXPECT_EQ(toolkit::StoredText(c.shown), c.stored);
+    }
+}
+
 }  // namespace

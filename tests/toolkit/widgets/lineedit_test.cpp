@@ -200,12 +200,12 @@ TEST_F(LineEditTest, CaretBlinksAtTheColumnWhileEditing) {
 }
 
 TEST_F(LineEditTest, LongTextsAreCutToTheWorkingLength) {
-    std::string longText(90, 'a');
-    std::strcpy(text_, longText.c_str());
+    // A Linux path's 4,095 bytes, however long the field or the text.
+    std::string longText(EditTextMax + 10, 'a');
     Play("key End\nkey Enter\n");
-    ASSERT_TRUE(
-        Returns([&] { EditLine(kFieldX, 300, 0, 0, 120, true, text_, kFill, kPen, false); }));
-    EXPECT_EQ(std::strlen(text_), 79u);
+    ASSERT_TRUE(Returns(
+        [&] { EditLine(kFieldX, 300, 0, 0, 5000, true, longText.data(), kFill, kPen, false); }));
+    EXPECT_EQ(std::strlen(longText.c_str()), 4095u);
 }
 
 class PromptTest : public ::testing::TestWithParam<MemoryMode> {
@@ -271,6 +271,111 @@ TEST_P(PromptTest, EscGivesTheInitialTextBackAndLongerInitialWidensTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(BothMemories, PromptTest, ::testing::Values(kExpandedMemory, kFarMemory),
                          MemoryModeName);
+
+// Texts longer than their field: the field shows `columns` characters and
+// scrolls sideways so the caret always shows.
+std::string Repeated(const std::string& line, int times) {
+    std::string lines;
+    for (int i = 0; i < times; ++i) lines += line;
+    return lines;
+}
+
+class ScrollingEditTest : public ::testing::Test {
+   protected:
+    void SetUp() override { OpenToolkit(kFarMemory.ems_kb); }
+
+    // The field filled over the scribble, `shown` drawn on it.
+    static Screen Expected(int columns, const std::string& shown) {
+        Scribble();
+        dospc::setfillstyle(dospc::SOLID_FILL, kFill);
+        dospc::bar(kFieldX - 2, kFieldY, kFieldX + 2 + columns * CharWidth, kFieldY + LineHeight);
+        dospc::settextjustify(dospc::LEFT_TEXT, dospc::BOTTOM_TEXT);
+        dospc::setcolor(kPen);
+        dospc::moveto(kFieldX, kFieldY + LineHeight);
+        dospc::outtext(shown.c_str());
+        return Snapshot();
+    }
+};
+
+TEST_F(ScrollingEditTest, ALongTextScrollsInItsField) {
+    const std::string thirty = "abcdefghijklmnopqrstuvwxyz0123";
+    const std::string fifty = std::string(40, 'a') + "0123456789";
+    // x 100 leaves room for (639 - 2 - 100) / 8 = 67 columns.
+    const std::string eighty = std::string(70, 'b') + "0123456789";
+    struct Case {
+        const char* name;
+        std::string initial;
+        int16_t maxLen;
+        int16_t columns;  // as asked
+        std::string script;
+        std::string result;
+        int shownColumns;  // the field's width
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"typing past the field scrolls it, the caret in its last column", "", EditTextMax, 10,
+         "type " + thirty + "\nkey Enter\n", thirty, 10, thirty.substr(21)},
+        {"Home shows the start again", "", EditTextMax, 10,
+         "type " + thirty + "\nkey Home\nkey Enter\n", thirty, 10, thirty.substr(0, 10)},
+        {"End on a long entry text shows its end", fifty, EditTextMax, 10, "key End\nkey Enter\n",
+         fifty, 10, fifty.substr(41)},
+        {"Left past the first shown character scrolls back one", fifty, EditTextMax, 10,
+         "key End\n" + Repeated("key Left\n", 10) + "key Enter\n", fifty, 10, fifty.substr(40, 10)},
+        {"Backspace at the end keeps the field full", fifty, EditTextMax, 10,
+         "key End\nkey Backspace\nkey Enter\n", fifty.substr(0, 49), 10, fifty.substr(40, 9)},
+        {"a field as long as its text never scrolls", "", 5, 0, "type abcdefg\nkey Enter\n",
+         "abcde", 5, "abcde"},
+        {"the screen's edge narrows the field", "", EditTextMax, 0,
+         "type " + eighty + "\nkey Enter\n", eighty, 67, eighty.substr(14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scribble();
+        std::string text = c.initial;
+        text.resize(EditTextMax + 1, '\0');
+        Play(c.script);
+        ASSERT_TRUE(Returns([&] {
+            EditLine(kFieldX, kFieldY, 2, 0, c.maxLen, true, text.data(), kFill, kPen, false,
+                     c.columns);
+        }));
+        EXPECT_EQ(std::string(text.c_str()), c.result);
+        EXPECT_EQ(KeyChar, 13);
+        const Screen edited = Snapshot();
+        EXPECT_TRUE(SameScreen(Expected(c.shownColumns, c.shown), edited));
+    }
+}
+
+TEST_F(ScrollingEditTest, CodePage437LettersAreTypedNotTakenAsEnter) {
+    // The window gives \u00e9 as byte 130 with no key of its own.
+    std::string text(20, '\0');
+    Play("type caf\xc3\xa9s\nkey Enter\n");
+    ASSERT_TRUE(Returns(
+        [&] { EditLine(kFieldX, kFieldY, 2, 0, 10, true, text.data(), kFill, kPen, false); }));
+    EXPECT_EQ(std::string(text.c_str()), "caf\x82s");
+    EXPECT_EQ(KeyChar, 13) << "Enter ended it, not the \u00e9";
+    EXPECT_TRUE(SameScreen(Expected(10, "caf\x82s"), Snapshot()));
+}
+
+TEST_F(ScrollingEditTest, AFullTextOf4095CharactersTakesNoMore) {
+    std::string text(EditTextMax, 'q');
+    text.resize(EditTextMax + 1, '\0');
+    Play("key End\nkey Z\nkey Enter\n");
+    ASSERT_TRUE(Returns([&] {
+        EditLine(kFieldX, kFieldY, 2, 0, EditTextMax, true, text.data(), kFill, kPen, false, 10);
+    }));
+    EXPECT_EQ(std::string(text.c_str()), std::string(EditTextMax, 'q'));
+    // The caret stands on the last character, which shows in the last column.
+    EXPECT_TRUE(SameScreen(Expected(10, std::string(10, 'q')), Snapshot()));
+}
+
+TEST_F(ScrollingEditTest, APromptTakesA200CharacterAnswer) {
+    const std::string answer = std::string(150, 'd') + std::string(50, 'e');
+    std::string text(EditTextMax + 1, '\0');
+    Play("type " + answer + "\nkey Enter\n");
+    ASSERT_TRUE(Returns(
+        [&] { PromptBox("          Enter New path          ", text.data(), "", EditTextMax); }));
+    EXPECT_EQ(std::string(text.c_str()), answer);
+}
 
 }  // namespace
 }  // namespace toolkit

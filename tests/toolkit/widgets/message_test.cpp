@@ -104,11 +104,12 @@ TEST_P(MessageTest, ShortMessageBoxStandsWhereTheHintSaysIt) {
     EXPECT_EQ(PixelOf(shownBox, left + 23 * 8 + 20, middle), FrameColour);
 }
 
-TEST_P(MessageTest, JoinedMessagesAreCutAt79Characters) {
+TEST_P(MessageTest, JoinedMessagesAreCutToTheScreensWidth) {
+    // 76 characters, their margins and the shadow fill the 640 pixels.
     const std::string sixty(60, 'x');
     const std::string forty(40, 'y');
-    const std::string joined = (sixty + forty).substr(0, 79);
-    std::string item(28, ' ');
+    const std::string joined = (sixty + forty).substr(0, 76);
+    std::string item(26, ' ');
     item += MessageHint;
     struct Case {
         const char* name;
