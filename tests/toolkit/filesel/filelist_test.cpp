@@ -332,7 +332,9 @@ TEST(ShownText, GlyphsBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(toolkit::ShownText(c.stored), c.shown);
-        if (c.roundTrip) EXPECT_EQ(toolkit::StoredText(c.shown), c.stored);
+        if (c.roundTrip) {
+            EXPECT_EQ(toolkit::StoredText(c.shown), c.stored);
+        }
     }
 }
 
