@@ -1,8 +1,10 @@
 // The window: shows the screen, feeds the mouse and keyboard, plays the
 // speaker, and reports a close request.
 #include <SDL.h>
+#include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -22,8 +24,13 @@
 namespace dospc {
 namespace {
 
-// An idle program gets its input within this plus one poll.
-constexpr uint32_t kIdleWaitLimitMs = 10;
+// An idle program gets its input at once; without input it is woken at
+// least this often, or sooner when the machine asks.
+constexpr uint64_t kIdleWaitLimitUs = 100'000;
+// After a full-screen switch that a window manager carries out, the pointer
+// is brought back onto its place in the picture once the window has its new
+// size, unless none comes within this.
+constexpr uint64_t kPointerKeepLimitMs = 1000;
 // A busy program may poll millions of times a second; the event queue is
 // read at most this often, which no one can type or click faster than.
 constexpr uint64_t kEventPollIntervalUs = 1000;
@@ -95,6 +102,21 @@ struct Window {
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
 
+    // A full-screen switch by the window manager leaves the host pointer
+    // where it was on the display while the picture moves under it: until the
+    // window has its new size, motion is not the hand's, and then the pointer
+    // goes back to where it was on the picture.
+    bool keeping_pointer = false;
+    PicturePoint kept_pointer;
+    int size_before_switch_w = 0;
+    int size_before_switch_h = 0;
+    uint64_t keep_pointer_until_ms = 0;
+
+    // The sound device is opened for the first tone: probing for it costs
+    // start-up time, and most runs play none.
+    bool mute = true;
+    bool audio_tried = false;
+
     // Full screen by hand, where no window manager would honour the request:
     // the window's place and size to go back to.
     bool full_screen_by_hand = false;
@@ -104,11 +126,25 @@ struct Window {
     std::vector<uint32_t> argb = std::vector<uint32_t>(kScreenPixelCount);
 };
 
+void AbandonWindow();
+
 struct HostState {
     std::optional<Window> window;
     // Kept after the window is gone: the machine may ask once more.
     bool close_requested = false;
     WindowLoss loss = WindowLoss::kNone;
+    WindowLossHandler loss_handler = nullptr;
+
+    HostState() = default;
+    // A run that ends while its display is lost (Xlib itself may end it) must
+    // not wait on the dead connection in SDL's shutdown.
+    ~HostState() {
+        if (window && X11LossSeen() != X11Loss::kNone) {
+            AbandonWindow();
+        }
+    }
+    HostState(const HostState&) = delete;
+    HostState& operator=(const HostState&) = delete;
 };
 
 HostState host;
@@ -163,7 +199,15 @@ bool ScreenChanged(const Window& w) {
                            MousePointerShapeGeneration() != shown.pointer_shape);
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+uint64_t MicrosecondsSince(SteadyClock::time_point start) {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
+}
+
 void Present(Window& w, uint64_t now_us) {
+    const SteadyClock::time_point start = SteadyClock::now();
     ShownFrame frame{.valid = true,
                      .generation = ScreenGeneration(),
                      .arrow_drawn = ArrowDrawn(w),
@@ -193,7 +237,9 @@ void Present(Window& w, uint64_t now_us) {
     Sdl().RenderPresent(w.renderer.get());
 
     w.shown = frame;
-    w.pacer.Presented(now_us);
+    // Paced from the end: a present that takes longer than a frame must not
+    // make the next one due at once.
+    w.pacer.Presented(now_us, now_us + MicrosecondsSince(start));
 }
 
 // The window's size in the pointer's coordinates and in drawable pixels,
@@ -262,10 +308,43 @@ void ToggleFullScreenByHand(Window& w) {
     w.full_screen_by_hand = true;
 }
 
+void KeepPointerThroughSwitch(Window& w) {
+    if (!w.pointer_in_window || !w.pointer.inside) {
+        return;
+    }
+    w.keeping_pointer = true;
+    w.kept_pointer = w.pointer;
+    Sdl().GetWindowSize(w.window.get(), &w.size_before_switch_w, &w.size_before_switch_h);
+    w.keep_pointer_until_ms = Sdl().GetTicks64() + kPointerKeepLimitMs;
+}
+
+// Once the window has its new size, the host pointer goes back over the
+// picture pixel it was on.
+void RestoreKeptPointer(Window& w) {
+    if (!w.keeping_pointer) {
+        return;
+    }
+    const WindowSizes s = SizesOf(w);
+    if (s.window_width == w.size_before_switch_w && s.window_height == w.size_before_switch_h) {
+        if (Sdl().GetTicks64() >= w.keep_pointer_until_ms) {
+            w.keeping_pointer = false;
+        }
+        return;
+    }
+    w.keeping_pointer = false;
+    const PicturePoint kept = w.kept_pointer;
+    const WindowPoint point = PictureToWindow(s.window_width, s.window_height, s.drawable_width_px,
+                                              s.drawable_height_px, kept.x, kept.y);
+    Sdl().WarpMouseInWindow(w.window.get(), point.x, point.y);
+    w.pointer = kept;
+    w.pointer_in_window = true;
+}
+
 void ToggleFullScreen(Window& w) {
     if (w.full_screen_by_hand || X11WithoutWindowManager()) {
         ToggleFullScreenByHand(w);
     } else {
+        KeepPointerThroughSwitch(w);
         const bool full = (Sdl().GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
         Sdl().SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
@@ -307,6 +386,9 @@ void HandleEvent(Window& w, const SDL_Event& event) {
             HandleWindowEvent(w, event.window);
             break;
         case SDL_MOUSEMOTION:
+            if (w.keeping_pointer) {
+                break;  // the window moving under a pointer that stays
+            }
             w.pointer_in_window = true;
             MovePointer(w, event.motion.x, event.motion.y);
             break;
@@ -360,15 +442,35 @@ void DeliverKeys(Window& w, uint64_t now_us) {
     w.typed.clear();
 }
 
+// Sleeps until the display has something for us or `wait_ms` has passed;
+// true when an event was taken into `event` meanwhile. On X11 the
+// connection's socket is waited on directly: SDL's own wait wakes itself
+// through a second connection, whose loss Xlib would handle by ending the
+// process from inside SDL.
+bool WaitForEvents(uint32_t wait_ms, SDL_Event* event) {
+    const int fd = X11ConnectionFd();
+    if (fd < 0) {
+        return Sdl().WaitEventTimeout(event, static_cast<int>(wait_ms)) != 0;
+    }
+    if (X11EventsQueued() || Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+        return false;
+    }
+    pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
+    poll(&watched, 1, static_cast<int>(wait_ms));
+    return false;
+}
+
 // Returns the time after any wait.
-uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
+uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     SDL_Event event;
     if (idle) {
-        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), kIdleWaitLimitMs);
+        const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
+        const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
+        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), limit_ms);
         if (wait_ms > 0) {
-            const uint64_t before_ms = Sdl().GetTicks64();
-            const bool got = Sdl().WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
-            now_us += (Sdl().GetTicks64() - before_ms) * 1000;
+            const SteadyClock::time_point before = SteadyClock::now();
+            const bool got = WaitForEvents(wait_ms, &event);
+            now_us += MicrosecondsSince(before);
             if (got) {
                 HandleEvent(w, event);
             }
@@ -377,26 +479,48 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
     while (Sdl().PollEvent(&event) != 0) {
         HandleEvent(w, event);
     }
+    RestoreKeptPointer(w);
     w.keys.Flush(&w.typed);
     DeliverKeys(w, now_us);
     return now_us;
 }
 
 // After a loss the window is dropped without a word to SDL, whose calls
-// would only meet the dead connection or window again.
+// would only meet the dead connection or window again. The sound is left
+// playing silence until the process ends: closing it is a call to SDL too.
+void AbandonWindow() {
+    Window& w = *host.window;
+    X11UnwatchWindow();
+    if (w.audio) {
+        w.audio->SetFrequency(0);
+        (void)w.audio.release();
+    }
+    (void)w.texture.release();
+    (void)w.renderer.release();
+    (void)w.window.release();
+    w.video.Abandon();
+    host.window.reset();
+}
+
 void CheckLoss() {
     const X11Loss loss = X11LossSeen();
     if (loss == X11Loss::kNone || !host.window) {
         return;
     }
     host.loss = loss == X11Loss::kConnection ? WindowLoss::kDisplay : WindowLoss::kWindow;
-    X11UnwatchWindow();
-    Window& w = *host.window;
-    (void)w.texture.release();
-    (void)w.renderer.release();
-    (void)w.window.release();
-    w.video.Abandon();
-    host.window.reset();
+    AbandonWindow();
+}
+
+// Inside Xlib, on a connection whose loss Xlib ends the process for: the
+// machine ends the run here, and must not come back.
+void OnStrandedLoss() {
+    if (host.window) {
+        host.loss = WindowLoss::kDisplay;
+        AbandonWindow();
+    }
+    if (host.loss_handler != nullptr) {
+        host.loss_handler(WindowLoss::kDisplay);
+    }
 }
 
 }  // namespace
@@ -443,6 +567,7 @@ bool HostOpenWindow(const char* title, bool mute) {
         return false;
     }
     X11WatchWindow(w.window.get());
+    X11SetStrandedLossHandler(&OnStrandedLoss);
     Sdl().SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
     Sdl().SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
     // A viewer sits idle for long stretches; the screen saver may run.
@@ -452,9 +577,7 @@ bool HostOpenWindow(const char* title, bool mute) {
     Sdl().SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
     Sdl().RenderClear(w.renderer.get());
     Sdl().RenderPresent(w.renderer.get());
-    if (!mute) {
-        w.audio = AudioOutput::Open();
-    }
+    w.mute = mute;
     return true;
 }
 
@@ -470,22 +593,27 @@ void HostCloseWindow() {
     }
 }
 
-void HostPump(uint64_t now_us, bool idle) {
+void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     if (!host.window) {
         return;
     }
     Window& w = *host.window;
     const bool poll_due = !w.events_polled || now_us - w.last_event_poll_us >= kEventPollIntervalUs;
     if (idle || poll_due) {
-        now_us = PollEvents(w, now_us, idle);
+        now_us = PollEvents(w, now_us, idle, idle_wait_limit_us);
         w.events_polled = true;
         w.last_event_poll_us = now_us;
     }
+    const unsigned frequency_hz = SpeakerFrequencyAt(now_us);
+    if (frequency_hz != 0 && !w.mute && !w.audio_tried) {
+        w.audio_tried = true;
+        w.audio = AudioOutput::Open();
+    }
     if (w.audio) {
-        w.audio->SetFrequency(SpeakerFrequencyAt(now_us));
+        w.audio->SetFrequency(frequency_hz);
     }
     UpdateHostPointer(w);
-    if (w.pacer.Due(now_us) && ScreenChanged(w)) {
+    if (w.pacer.Due(now_us, ScreenChanged(w), idle)) {
         Present(w, now_us);
     }
     CheckLoss();
@@ -526,6 +654,10 @@ bool HostCloseRequested() {
 
 WindowLoss HostWindowLoss() {
     return host.loss;
+}
+
+void HostSetLossHandler(WindowLossHandler handler) {
+    host.loss_handler = handler;
 }
 
 }  // namespace dospc
