@@ -18,6 +18,10 @@ void HostCloseWindow();
 // most `idle_wait_limit_us` (when the program would next see time pass).
 void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us);
 
+// Frames presented so far, for benchmarks: a screen is shown once the count
+// rises after its last drawing call.
+uint64_t HostPresentCount();
+
 // The program moved the mouse pointer to screen pixel (x, y). A host pointer
 // in the window, which has the focus, is brought to that pixel, so that the
 // hand goes on from where the program put it; elsewhere it is left alone.

@@ -107,36 +107,28 @@ uint64_t FramePacer::SinceLastEndUs(uint64_t now_us) const {
     return now_us > last_end_us_ ? now_us - last_end_us_ : 0;
 }
 
-bool FramePacer::Due(uint64_t now_us, bool screen_changed, bool idle) {
+bool FramePacer::Due(uint64_t now_us, bool screen_changed, bool idle) const {
     if (!screen_changed) {
-        change_waiting_ = false;
         return false;
-    }
-    if (!change_waiting_) {
-        change_waiting_ = true;
-        changed_since_us_ = now_us;
     }
     if (!presented_) {
         return true;
     }
     if (idle) {
-        return SinceLastEndUs(now_us) >= IdleGapUs();
+        // A frame shown while the program drew was half-drawn: the finished
+        // screen goes out as soon as the program waits.
+        return last_busy_ || SinceLastEndUs(now_us) >= IdleGapUs();
     }
-    // A drawing program's half-drawn screen is shown only when it takes a
-    // while: a present at its first drawing call would only delay it. A
-    // change that began before the gap after the last present was over
-    // goes on from that present.
-    const uint64_t gap_us = BusyGapUs();
-    const uint64_t waiting_from_us =
-        changed_since_us_ < last_end_us_ + gap_us ? last_end_us_ : changed_since_us_;
-    return SinceLastEndUs(now_us) >= gap_us && now_us >= waiting_from_us + gap_us;
+    // A program that draws and then computes without a call may leave this
+    // the last chance for a while to show what it drew.
+    return SinceLastEndUs(now_us) >= BusyGapUs();
 }
 
-void FramePacer::Presented(uint64_t start_us, uint64_t end_us) {
+void FramePacer::Presented(uint64_t start_us, uint64_t end_us, bool idle) {
     presented_ = true;
     last_end_us_ = std::max(start_us, end_us);
     last_cost_us_ = last_end_us_ - start_us;
-    change_waiting_ = false;
+    last_busy_ = !idle;
 }
 
 uint32_t FramePacer::IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const {
@@ -148,7 +140,7 @@ uint32_t FramePacer::IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t l
     }
     const uint64_t since_us = SinceLastEndUs(now_us);
     const uint64_t gap_us = IdleGapUs();
-    if (since_us >= gap_us) {
+    if (last_busy_ || since_us >= gap_us) {
         return 0;
     }
     const uint64_t until_due_ms = (gap_us - since_us + 999) / 1000;

@@ -27,9 +27,9 @@ namespace {
 // An idle program gets its input at once; without input it is woken at
 // least this often, or sooner when the machine asks.
 constexpr uint64_t kIdleWaitLimitUs = 100'000;
-// After a full-screen switch that a window manager carries out, the pointer
-// is brought back onto its place in the picture once the window has its new
-// size, unless none comes within this.
+// After a full-screen switch the pointer
+// is brought back onto its place in the picture whenever the window moves
+// or changes size within this.
 constexpr uint64_t kPointerKeepLimitMs = 1000;
 // A busy program may poll millions of times a second; the event queue is
 // read at most this often, which no one can type or click faster than.
@@ -102,14 +102,16 @@ struct Window {
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
 
-    // A full-screen switch by the window manager leaves the host pointer
-    // where it was on the display while the picture moves under it: until the
-    // window has its new size, motion is not the hand's, and then the pointer
-    // goes back to where it was on the picture.
+    // A full-screen switch leaves the host pointer
+    // where it was on the display while the picture moves under it: for a
+    // while after the switch, each new place or size of the window brings
+    // the pointer back to where it was on the picture.
     bool keeping_pointer = false;
     PicturePoint kept_pointer;
     int size_before_switch_w = 0;
     int size_before_switch_h = 0;
+    int place_before_switch_x = 0;
+    int place_before_switch_y = 0;
     uint64_t keep_pointer_until_ms = 0;
 
     // The sound device is opened for the first tone: probing for it costs
@@ -134,6 +136,7 @@ struct HostState {
     bool close_requested = false;
     WindowLoss loss = WindowLoss::kNone;
     WindowLossHandler loss_handler = nullptr;
+    uint64_t presents = 0;
 
     HostState() = default;
     // A run that ends while its display is lost (Xlib itself may end it) must
@@ -206,7 +209,7 @@ uint64_t MicrosecondsSince(SteadyClock::time_point start) {
         std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
 }
 
-void Present(Window& w, uint64_t now_us) {
+void Present(Window& w, uint64_t now_us, bool idle) {
     const SteadyClock::time_point start = SteadyClock::now();
     ShownFrame frame{.valid = true,
                      .generation = ScreenGeneration(),
@@ -237,9 +240,10 @@ void Present(Window& w, uint64_t now_us) {
     Sdl().RenderPresent(w.renderer.get());
 
     w.shown = frame;
+    ++host.presents;
     // Paced from the end: a present that takes longer than a frame must not
     // make the next one due at once.
-    w.pacer.Presented(now_us, now_us + MicrosecondsSince(start));
+    w.pacer.Presented(now_us, now_us + MicrosecondsSince(start), idle);
 }
 
 // The window's size in the pointer's coordinates and in drawable pixels,
@@ -315,23 +319,32 @@ void KeepPointerThroughSwitch(Window& w) {
     w.keeping_pointer = true;
     w.kept_pointer = w.pointer;
     Sdl().GetWindowSize(w.window.get(), &w.size_before_switch_w, &w.size_before_switch_h);
+    Sdl().GetWindowPosition(w.window.get(), &w.place_before_switch_x, &w.place_before_switch_y);
     w.keep_pointer_until_ms = Sdl().GetTicks64() + kPointerKeepLimitMs;
 }
 
-// Once the window has its new size, the host pointer goes back over the
-// picture pixel it was on.
+// Each time the window has a new place or size, until a while after the
+// switch, the host pointer goes back over the picture pixel it was on.
 void RestoreKeptPointer(Window& w) {
     if (!w.keeping_pointer) {
         return;
     }
-    const WindowSizes s = SizesOf(w);
-    if (s.window_width == w.size_before_switch_w && s.window_height == w.size_before_switch_h) {
-        if (Sdl().GetTicks64() >= w.keep_pointer_until_ms) {
-            w.keeping_pointer = false;
-        }
+    if (Sdl().GetTicks64() >= w.keep_pointer_until_ms) {
+        w.keeping_pointer = false;
         return;
     }
-    w.keeping_pointer = false;
+    const WindowSizes s = SizesOf(w);
+    int x = 0;
+    int y = 0;
+    Sdl().GetWindowPosition(w.window.get(), &x, &y);
+    if (s.window_width == w.size_before_switch_w && s.window_height == w.size_before_switch_h &&
+        x == w.place_before_switch_x && y == w.place_before_switch_y) {
+        return;
+    }
+    w.size_before_switch_w = s.window_width;
+    w.size_before_switch_h = s.window_height;
+    w.place_before_switch_x = x;
+    w.place_before_switch_y = y;
     const PicturePoint kept = w.kept_pointer;
     const WindowPoint point = PictureToWindow(s.window_width, s.window_height, s.drawable_width_px,
                                               s.drawable_height_px, kept.x, kept.y);
@@ -341,10 +354,10 @@ void RestoreKeptPointer(Window& w) {
 }
 
 void ToggleFullScreen(Window& w) {
+    KeepPointerThroughSwitch(w);
     if (w.full_screen_by_hand || X11WithoutWindowManager()) {
         ToggleFullScreenByHand(w);
     } else {
-        KeepPointerThroughSwitch(w);
         const bool full = (Sdl().GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
         Sdl().SetWindowFullscreen(w.window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
@@ -386,9 +399,6 @@ void HandleEvent(Window& w, const SDL_Event& event) {
             HandleWindowEvent(w, event.window);
             break;
         case SDL_MOUSEMOTION:
-            if (w.keeping_pointer) {
-                break;  // the window moving under a pointer that stays
-            }
             w.pointer_in_window = true;
             MovePointer(w, event.motion.x, event.motion.y);
             break;
@@ -614,7 +624,7 @@ void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     }
     UpdateHostPointer(w);
     if (w.pacer.Due(now_us, ScreenChanged(w), idle)) {
-        Present(w, now_us);
+        Present(w, now_us, idle);
     }
     CheckLoss();
 }
@@ -654,6 +664,10 @@ bool HostCloseRequested() {
 
 WindowLoss HostWindowLoss() {
     return host.loss;
+}
+
+uint64_t HostPresentCount() {
+    return host.presents;
 }
 
 void HostSetLossHandler(WindowLossHandler handler) {

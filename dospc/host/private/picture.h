@@ -62,9 +62,9 @@ void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* p
 // When to present a changed screen. Frames are paced from the end of the
 // last present, and a slow present (a software renderer, a large window, a
 // remote display) makes the next one wait longer, so presenting keeps to a
-// small share of the time however long one present takes. While the program
-// draws, a frame waits until the screen has been changing for a while; once
-// the program waits for input, the finished screen is shown at once.
+// small share of the time however long one present takes: while the program
+// draws, at most a quarter; while it waits and the picture keeps changing
+// (the pointer moves), at most half.
 class FramePacer {
    public:
     static constexpr uint64_t kFrameIntervalUs = 1'000'000 / 60;
@@ -73,8 +73,9 @@ class FramePacer {
 
     // Whether a present is due now. `screen_changed`: the screen differs from
     // the frame shown; `idle`: the program waits for input.
-    bool Due(uint64_t now_us, bool screen_changed, bool idle);
-    void Presented(uint64_t start_us, uint64_t end_us);
+    bool Due(uint64_t now_us, bool screen_changed, bool idle) const;
+    // `idle`: the program was waiting for input, so the frame is complete.
+    void Presented(uint64_t start_us, uint64_t end_us, bool idle);
     // How long an idle host may wait for events: at most `limit_ms`, less
     // when a changed screen must be shown sooner.
     uint32_t IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const;
@@ -87,8 +88,7 @@ class FramePacer {
     bool presented_ = false;
     uint64_t last_end_us_ = 0;
     uint64_t last_cost_us_ = 0;
-    bool change_waiting_ = false;
-    uint64_t changed_since_us_ = 0;
+    bool last_busy_ = false;
 };
 
 }  // namespace dospc

@@ -164,44 +164,42 @@ TEST(ColourTest, IndicesGoThroughThePalette) {
 }
 
 // Frames are paced from the end of the last present. Cases: a present of
-// `cost_us` ended at 1 s; the screen changed `changed_after_us` after that
-// end; is a frame due `after_us` after the end, with the program idle or busy?
+// `cost_us` ended at 10 s, made while the program drew (`busy_frame`) or
+// waited; is a changed screen due `after_us` after that end, with the
+// program idle or busy?
 TEST(FramePacerTest, FramesArePacedFromTheEndOfTheLastPresent) {
     struct Case {
         const char* name;
         uint64_t cost_us;
-        uint64_t changed_after_us;
+        bool busy_frame;
         uint64_t after_us;
         bool idle;
         bool due;
     };
     const Case cases[] = {
-        {"cheap, idle, just before a frame", 1'000, 0, 16'665, true, false},
-        {"cheap, idle, a frame after the end", 1'000, 0, 16'666, true, true},
-        {"cheap, busy, a frame after the end", 1'000, 0, 16'666, false, true},
-        {"cheap, busy, changed within the frame, a frame on", 1'000, 10'000, 16'666, false, true},
-        {"cheap, busy, changed after a quiet frame", 1'000, 20'000, 30'000, false, false},
-        {"cheap, busy, changing for a frame", 1'000, 20'000, 36'666, false, true},
-        {"slow, idle, a frame after the end", 50'000, 0, 16'666, true, false},
-        {"slow, idle, one present time after the end", 50'000, 0, 50'000, true, true},
-        {"slow, busy, one present time after the end", 50'000, 0, 50'000, false, false},
-        {"slow, busy, just under three present times", 50'000, 0, 149'999, false, false},
-        {"slow, busy, three present times", 50'000, 0, 150'000, false, true},
-        {"slow, busy after a long idle, first drawing call", 50'000, 9'000'000, 9'000'000, false,
-         false},
-        {"slow, idle after a long idle, first change", 50'000, 9'000'000, 9'000'000, true, true},
-        {"slow, busy after a long idle, changing a while", 50'000, 9'000'000, 9'150'000, false,
-         true},
+        {"cheap, idle, just before a frame", 1'000, false, 16'665, true, false},
+        {"cheap, idle, a frame after the end", 1'000, false, 16'666, true, true},
+        {"cheap, busy, just before a frame", 1'000, false, 16'665, false, false},
+        {"cheap, busy, a frame after the end", 1'000, false, 16'666, false, true},
+        {"slow, idle, a frame after the end", 50'000, false, 16'666, true, false},
+        {"slow, idle, one present time after the end", 50'000, false, 50'000, true, true},
+        {"slow, busy, one present time after the end", 50'000, false, 50'000, false, false},
+        {"slow, busy, just under three present times", 50'000, false, 149'999, false, false},
+        {"slow, busy, three present times", 50'000, false, 150'000, false, true},
+        {"slow, half-drawn frame, the program now waits", 50'000, true, 1'000, true, true},
+        {"slow, half-drawn frame, still drawing", 50'000, true, 1'000, false, false},
+        {"very slow, busy, three present times", 2'000'000, false, 6'000'000, false, true},
+        {"very slow, idle, under one present time", 2'000'000, false, 1'999'999, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FramePacer pacer;
-        EXPECT_TRUE(pacer.Due(1'000'000 - c.cost_us, true, false))
+        EXPECT_TRUE(pacer.Due(10'000'000 - c.cost_us, true, false))
             << "the first frame goes at once";
-        pacer.Presented(1'000'000 - c.cost_us, 1'000'000);
-        EXPECT_FALSE(pacer.Due(1'000'000, false, true)) << "an unchanged screen is never due";
-        pacer.Due(1'000'000 + c.changed_after_us, true, c.idle);
-        EXPECT_EQ(pacer.Due(1'000'000 + c.after_us, true, c.idle), c.due);
+        pacer.Presented(10'000'000 - c.cost_us, 10'000'000, !c.busy_frame);
+        EXPECT_FALSE(pacer.Due(10'000'000 + c.after_us, false, c.idle))
+            << "an unchanged screen is never due";
+        EXPECT_EQ(pacer.Due(10'000'000 + c.after_us, true, c.idle), c.due);
     }
 }
 
@@ -220,7 +218,7 @@ TEST(FramePacerTest, PresentingKeepsToASmallShareHoweverSlowAPresentIs) {
         while (now_us < kRunUs) {
             now_us += kDrawingCallUs;
             if (pacer.Due(now_us, true, false)) {
-                pacer.Presented(now_us, now_us + cost_us);
+                pacer.Presented(now_us, now_us + cost_us, false);
                 now_us += cost_us;
                 presenting_us += cost_us;
                 ++presents;
@@ -256,7 +254,7 @@ TEST(FramePacerTest, IdleWaitEndsWhenAChangedScreenIsDue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FramePacer pacer;
-        pacer.Presented(1'000'000 - c.cost_us, 1'000'000);
+        pacer.Presented(1'000'000 - c.cost_us, 1'000'000, true);
         EXPECT_EQ(pacer.IdleWaitMs(1'000'000 + c.after_us, c.changed, 10), c.expected_ms);
     }
 }
