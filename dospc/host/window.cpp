@@ -27,6 +27,11 @@ namespace {
 // An idle program gets its input at once; without input it is woken at
 // least this often, or sooner when the machine asks.
 constexpr uint64_t kIdleWaitLimitUs = 100'000;
+// A press shorter than this (a quick click, a touchpad tap: press and release
+// in one batch of events) is held this long: a program reads the buttons in
+// several places of one loop (a list's own read, then its menu's), and must
+// see the press in all of them, as it would a hand's.
+constexpr uint64_t kShortestPressMs = 30;
 // After a full-screen switch the pointer
 // is brought back onto its place in the picture whenever the window moves
 // or changes size within this.
@@ -101,6 +106,8 @@ struct Window {
     PicturePoint pointer;  // where the host pointer was last seen on the picture
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
+    std::array<uint64_t, 2> pressed_at_ms{};
+    std::array<bool, 2> release_held{};  // a release waiting for kShortestPressMs
 
     // A full-screen switch leaves the host pointer
     // where it was on the display while the picture moves under it: for a
@@ -274,18 +281,51 @@ void MovePointer(Window& w, int x, int y) {
     MouseHostMoveTo(point.x, point.y);
 }
 
-void SetButton(Window& w, int button, bool down) {
-    if (w.buttons_down[button] != down) {
-        w.buttons_down[button] = down;
-        MouseHostButton(button, down);
+void DeliverButton(Window& w, int button, bool down) {
+    w.buttons_down[button] = down;
+    w.release_held[button] = false;
+    if (down) {
+        w.pressed_at_ms[button] = Sdl().GetTicks64();
     }
+    MouseHostButton(button, down);
+}
+
+void SetButton(Window& w, int button, bool down) {
+    if (w.release_held[button]) {
+        DeliverButton(w, button, false);  // a new press ends the held one
+    }
+    if (w.buttons_down[button] == down) {
+        return;
+    }
+    if (!down && Sdl().GetTicks64() - w.pressed_at_ms[button] < kShortestPressMs) {
+        w.release_held[button] = true;
+        return;
+    }
+    DeliverButton(w, button, down);
+}
+
+// Releases held back for a quick click go out once the press has lasted.
+void DeliverHeldReleases(Window& w) {
+    const uint64_t now_ms = Sdl().GetTicks64();
+    for (int button = 0; button < 2; ++button) {
+        if (w.release_held[button] && now_ms - w.pressed_at_ms[button] >= kShortestPressMs) {
+            DeliverButton(w, button, false);
+        }
+    }
+}
+
+bool ReleaseHeld(const Window& w) {
+    return w.release_held[0] || w.release_held[1];
 }
 
 void ReleaseEverything(Window& w) {
     w.keys.Reset();
     Sdl().ResetKeyboard();
-    SetButton(w, 0, false);
-    SetButton(w, 1, false);
+    for (int button = 0; button < 2; ++button) {
+        if (w.buttons_down[button]) {
+            DeliverButton(w, button, false);
+        }
+    }
 }
 
 // Without a window manager SDL's full-screen request goes unanswered while
@@ -476,7 +516,9 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_li
     if (idle) {
         const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
         const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
-        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), limit_ms);
+        // A held release must go out on time.
+        const uint32_t wait_limit_ms = ReleaseHeld(w) ? 1 : limit_ms;
+        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), wait_limit_ms);
         if (wait_ms > 0) {
             const SteadyClock::time_point before = SteadyClock::now();
             const bool got = WaitForEvents(wait_ms, &event);
@@ -489,6 +531,7 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_li
     while (Sdl().PollEvent(&event) != 0) {
         HandleEvent(w, event);
     }
+    DeliverHeldReleases(w);
     RestoreKeptPointer(w);
     w.keys.Flush(&w.typed);
     DeliverKeys(w, now_us);
