@@ -32,9 +32,8 @@ constexpr uint64_t kIdleWaitLimitUs = 100'000;
 // several places of one loop (a list's own read, then its menu's), and must
 // see the press in all of them, as it would a hand's.
 constexpr uint64_t kShortestPressMs = 30;
-// After a full-screen switch the pointer
-// is brought back onto its place in the picture whenever the window moves
-// or changes size within this.
+// After a full-screen switch the pointer is brought back onto its place in
+// the picture whenever the window moves or changes size within this.
 constexpr uint64_t kPointerKeepLimitMs = 1000;
 // A busy program may poll millions of times a second; the event queue is
 // read at most this often, which no one can type or click faster than.
@@ -109,10 +108,10 @@ struct Window {
     std::array<uint64_t, 2> pressed_at_ms{};
     std::array<bool, 2> release_held{};  // a release waiting for kShortestPressMs
 
-    // A full-screen switch leaves the host pointer
-    // where it was on the display while the picture moves under it: for a
-    // while after the switch, each new place or size of the window brings
-    // the pointer back to where it was on the picture.
+    // A full-screen switch leaves the host pointer where it was on the
+    // display while the picture moves under it: for a while after the
+    // switch, each new place or size of the window brings the pointer back
+    // to where it was on the picture.
     bool keeping_pointer = false;
     PicturePoint kept_pointer;
     int size_before_switch_w = 0;
