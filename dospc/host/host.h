@@ -12,10 +12,15 @@ bool HostWindowOpen();
 void HostCloseWindow();
 
 // Handles pending window events (pointer, buttons, keys, close request) and
-// presents the screen when it changed, at most 60 times a second. `idle`
-// tells that the program has polled many times with nothing happening, so the
-// host may wait briefly for the next event.
-void HostPump(uint64_t now_us, bool idle);
+// presents the screen when it changed, at most 60 times a second and to a
+// small share of the time. `idle` tells that the program has polled many
+// times with nothing happening, so the host may wait for the next event, at
+// most `idle_wait_limit_us` (when the program would next see time pass).
+void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us);
+
+// Frames presented so far, for benchmarks: a screen is shown once the count
+// rises after its last drawing call.
+uint64_t HostPresentCount();
 
 // The program moved the mouse pointer to screen pixel (x, y). A host pointer
 // in the window, which has the focus, is brought to that pixel, so that the
@@ -31,6 +36,12 @@ bool HostCloseRequested();
 // to the display; the run cannot go on in it.
 enum class WindowLoss { kNone, kDisplay, kWindow };
 WindowLoss HostWindowLoss();
+// The display can also be lost inside a call the host cannot return from
+// (Xlib would end the process): the handler is called there and must end the
+// run itself, without a further call to the host. nullptr: the host ends it
+// with the one line and status 1.
+using WindowLossHandler = void (*)(WindowLoss loss);
+void HostSetLossHandler(WindowLossHandler handler);
 inline constexpr const char* kDisplayLostMessage = "the connection to the display was lost";
 inline constexpr const char* kWindowDestroyedMessage = "the window was destroyed";
 

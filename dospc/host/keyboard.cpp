@@ -122,7 +122,6 @@ constexpr auto kPcScanCodes = [] {
     return table;
 }();
 
-
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes the code point at `text[*at]`, moving `*at` past it. Malformed

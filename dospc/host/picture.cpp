@@ -93,24 +93,57 @@ void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* p
     }
 }
 
-bool FramePacer::Due(uint64_t now_us) const {
-    return !presented_ || now_us - last_present_us_ >= kFrameIntervalUs;
+// Idle, the picture may keep changing (the pointer moves, the caret blinks):
+// presents then take at most half the time.
+uint64_t FramePacer::IdleGapUs() const {
+    return std::max(kFrameIntervalUs, last_cost_us_);
 }
 
-void FramePacer::Presented(uint64_t now_us) {
+uint64_t FramePacer::BusyGapUs() const {
+    return std::max(kFrameIntervalUs, kBusyGapPerPresentTime * last_cost_us_);
+}
+
+uint64_t FramePacer::SinceLastEndUs(uint64_t now_us) const {
+    return now_us > last_end_us_ ? now_us - last_end_us_ : 0;
+}
+
+bool FramePacer::Due(uint64_t now_us, bool screen_changed, bool idle) const {
+    if (!screen_changed) {
+        return false;
+    }
+    if (!presented_) {
+        return true;
+    }
+    if (idle) {
+        // A frame shown while the program drew was half-drawn: the finished
+        // screen goes out as soon as the program waits.
+        return last_busy_ || SinceLastEndUs(now_us) >= IdleGapUs();
+    }
+    // A program that draws and then computes without a call may leave this
+    // the last chance for a while to show what it drew.
+    return SinceLastEndUs(now_us) >= BusyGapUs();
+}
+
+void FramePacer::Presented(uint64_t start_us, uint64_t end_us, bool idle) {
     presented_ = true;
-    last_present_us_ = now_us;
+    last_end_us_ = std::max(start_us, end_us);
+    last_cost_us_ = last_end_us_ - start_us;
+    last_busy_ = !idle;
 }
 
 uint32_t FramePacer::IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const {
     if (!screen_changed) {
         return limit_ms;
     }
-    if (Due(now_us)) {
+    if (!presented_) {
         return 0;
     }
-    const uint64_t until_due_us = kFrameIntervalUs - (now_us - last_present_us_);
-    const uint64_t until_due_ms = (until_due_us + 999) / 1000;
+    const uint64_t since_us = SinceLastEndUs(now_us);
+    const uint64_t gap_us = IdleGapUs();
+    if (last_busy_ || since_us >= gap_us) {
+        return 0;
+    }
+    const uint64_t until_due_ms = (gap_us - since_us + 999) / 1000;
     return static_cast<uint32_t>(std::min<uint64_t>(until_due_ms, limit_ms));
 }
 

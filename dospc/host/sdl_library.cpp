@@ -38,6 +38,7 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_GetWindowPosition", &l.GetWindowPosition) &&
            Bind(handle, "SDL_GetWindowSize", &l.GetWindowSize) &&
            Bind(handle, "SDL_GetWindowWMInfo", &l.GetWindowWMInfo) &&
+           Bind(handle, "SDL_HasEvents", &l.HasEvents) &&
            Bind(handle, "SDL_InitSubSystem", &l.InitSubSystem) &&
            Bind(handle, "SDL_OpenAudioDevice", &l.OpenAudioDevice) &&
            Bind(handle, "SDL_PauseAudioDevice", &l.PauseAudioDevice) &&

@@ -1,8 +1,10 @@
 // The window: shows the screen, feeds the mouse and keyboard, plays the
 // speaker, and reports a close request.
 #include <SDL.h>
+#include <poll.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -22,8 +24,17 @@
 namespace dospc {
 namespace {
 
-// An idle program gets its input within this plus one poll.
-constexpr uint32_t kIdleWaitLimitMs = 10;
+// An idle program gets its input at once; without input it is woken at
+// least this often, or sooner when the machine asks.
+constexpr uint64_t kIdleWaitLimitUs = 100'000;
+// A press shorter than this (a quick click, a touchpad tap: press and release
+// in one batch of events) is held this long: a program reads the buttons in
+// several places of one loop (a list's own read, then its menu's), and must
+// see the press in all of them, as it would a hand's.
+constexpr uint64_t kShortestPressMs = 30;
+// After a full-screen switch the pointer is brought back onto its place in
+// the picture whenever the window moves or changes size within this.
+constexpr uint64_t kPointerKeepLimitMs = 1000;
 // A busy program may poll millions of times a second; the event queue is
 // read at most this often, which no one can type or click faster than.
 constexpr uint64_t kEventPollIntervalUs = 1000;
@@ -94,6 +105,25 @@ struct Window {
     PicturePoint pointer;  // where the host pointer was last seen on the picture
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
+    std::array<uint64_t, 2> pressed_at_ms{};
+    std::array<bool, 2> release_held{};  // a release waiting for kShortestPressMs
+
+    // A full-screen switch leaves the host pointer where it was on the
+    // display while the picture moves under it: for a while after the
+    // switch, each new place or size of the window brings the pointer back
+    // to where it was on the picture.
+    bool keeping_pointer = false;
+    PicturePoint kept_pointer;
+    int size_before_switch_w = 0;
+    int size_before_switch_h = 0;
+    int place_before_switch_x = 0;
+    int place_before_switch_y = 0;
+    uint64_t keep_pointer_until_ms = 0;
+
+    // The sound device is opened for the first tone: probing for it costs
+    // start-up time, and most runs play none.
+    bool mute = true;
+    bool audio_tried = false;
 
     // Full screen by hand, where no window manager would honour the request:
     // the window's place and size to go back to.
@@ -104,11 +134,26 @@ struct Window {
     std::vector<uint32_t> argb = std::vector<uint32_t>(kScreenPixelCount);
 };
 
+void AbandonWindow();
+
 struct HostState {
     std::optional<Window> window;
     // Kept after the window is gone: the machine may ask once more.
     bool close_requested = false;
     WindowLoss loss = WindowLoss::kNone;
+    WindowLossHandler loss_handler = nullptr;
+    uint64_t presents = 0;
+
+    HostState() = default;
+    // A run that ends while its display is lost (Xlib itself may end it) must
+    // not wait on the dead connection in SDL's shutdown.
+    ~HostState() {
+        if (window && X11LossSeen() != X11Loss::kNone) {
+            AbandonWindow();
+        }
+    }
+    HostState(const HostState&) = delete;
+    HostState& operator=(const HostState&) = delete;
 };
 
 HostState host;
@@ -163,7 +208,15 @@ bool ScreenChanged(const Window& w) {
                            MousePointerShapeGeneration() != shown.pointer_shape);
 }
 
-void Present(Window& w, uint64_t now_us) {
+using SteadyClock = std::chrono::steady_clock;
+
+uint64_t MicrosecondsSince(SteadyClock::time_point start) {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
+}
+
+void Present(Window& w, uint64_t now_us, bool idle) {
+    const SteadyClock::time_point start = SteadyClock::now();
     ShownFrame frame{.valid = true,
                      .generation = ScreenGeneration(),
                      .arrow_drawn = ArrowDrawn(w),
@@ -193,7 +246,10 @@ void Present(Window& w, uint64_t now_us) {
     Sdl().RenderPresent(w.renderer.get());
 
     w.shown = frame;
-    w.pacer.Presented(now_us);
+    ++host.presents;
+    // Paced from the end: a present that takes longer than a frame must not
+    // make the next one due at once.
+    w.pacer.Presented(now_us, now_us + MicrosecondsSince(start), idle);
 }
 
 // The window's size in the pointer's coordinates and in drawable pixels,
@@ -224,18 +280,51 @@ void MovePointer(Window& w, int x, int y) {
     MouseHostMoveTo(point.x, point.y);
 }
 
-void SetButton(Window& w, int button, bool down) {
-    if (w.buttons_down[button] != down) {
-        w.buttons_down[button] = down;
-        MouseHostButton(button, down);
+void DeliverButton(Window& w, int button, bool down) {
+    w.buttons_down[button] = down;
+    w.release_held[button] = false;
+    if (down) {
+        w.pressed_at_ms[button] = Sdl().GetTicks64();
     }
+    MouseHostButton(button, down);
+}
+
+void SetButton(Window& w, int button, bool down) {
+    if (w.release_held[button]) {
+        DeliverButton(w, button, false);  // a new press ends the held one
+    }
+    if (w.buttons_down[button] == down) {
+        return;
+    }
+    if (!down && Sdl().GetTicks64() - w.pressed_at_ms[button] < kShortestPressMs) {
+        w.release_held[button] = true;
+        return;
+    }
+    DeliverButton(w, button, down);
+}
+
+// Releases held back for a quick click go out once the press has lasted.
+void DeliverHeldReleases(Window& w) {
+    const uint64_t now_ms = Sdl().GetTicks64();
+    for (int button = 0; button < 2; ++button) {
+        if (w.release_held[button] && now_ms - w.pressed_at_ms[button] >= kShortestPressMs) {
+            DeliverButton(w, button, false);
+        }
+    }
+}
+
+bool ReleaseHeld(const Window& w) {
+    return w.release_held[0] || w.release_held[1];
 }
 
 void ReleaseEverything(Window& w) {
     w.keys.Reset();
     Sdl().ResetKeyboard();
-    SetButton(w, 0, false);
-    SetButton(w, 1, false);
+    for (int button = 0; button < 2; ++button) {
+        if (w.buttons_down[button]) {
+            DeliverButton(w, button, false);
+        }
+    }
 }
 
 // Without a window manager SDL's full-screen request goes unanswered while
@@ -262,7 +351,49 @@ void ToggleFullScreenByHand(Window& w) {
     w.full_screen_by_hand = true;
 }
 
+void KeepPointerThroughSwitch(Window& w) {
+    if (!w.pointer_in_window || !w.pointer.inside) {
+        return;
+    }
+    w.keeping_pointer = true;
+    w.kept_pointer = w.pointer;
+    Sdl().GetWindowSize(w.window.get(), &w.size_before_switch_w, &w.size_before_switch_h);
+    Sdl().GetWindowPosition(w.window.get(), &w.place_before_switch_x, &w.place_before_switch_y);
+    w.keep_pointer_until_ms = Sdl().GetTicks64() + kPointerKeepLimitMs;
+}
+
+// Each time the window has a new place or size, until a while after the
+// switch, the host pointer goes back over the picture pixel it was on.
+void RestoreKeptPointer(Window& w) {
+    if (!w.keeping_pointer) {
+        return;
+    }
+    if (Sdl().GetTicks64() >= w.keep_pointer_until_ms) {
+        w.keeping_pointer = false;
+        return;
+    }
+    const WindowSizes s = SizesOf(w);
+    int x = 0;
+    int y = 0;
+    Sdl().GetWindowPosition(w.window.get(), &x, &y);
+    if (s.window_width == w.size_before_switch_w && s.window_height == w.size_before_switch_h &&
+        x == w.place_before_switch_x && y == w.place_before_switch_y) {
+        return;
+    }
+    w.size_before_switch_w = s.window_width;
+    w.size_before_switch_h = s.window_height;
+    w.place_before_switch_x = x;
+    w.place_before_switch_y = y;
+    const PicturePoint kept = w.kept_pointer;
+    const WindowPoint point = PictureToWindow(s.window_width, s.window_height, s.drawable_width_px,
+                                              s.drawable_height_px, kept.x, kept.y);
+    Sdl().WarpMouseInWindow(w.window.get(), point.x, point.y);
+    w.pointer = kept;
+    w.pointer_in_window = true;
+}
+
 void ToggleFullScreen(Window& w) {
+    KeepPointerThroughSwitch(w);
     if (w.full_screen_by_hand || X11WithoutWindowManager()) {
         ToggleFullScreenByHand(w);
     } else {
@@ -360,15 +491,37 @@ void DeliverKeys(Window& w, uint64_t now_us) {
     w.typed.clear();
 }
 
+// Sleeps until the display has something for us or `wait_ms` has passed;
+// true when an event was taken into `event` meanwhile. On X11 the
+// connection's socket is waited on directly: SDL's own wait wakes itself
+// through a second connection, whose loss Xlib would handle by ending the
+// process from inside SDL.
+bool WaitForEvents(uint32_t wait_ms, SDL_Event* event) {
+    const int fd = X11ConnectionFd();
+    if (fd < 0) {
+        return Sdl().WaitEventTimeout(event, static_cast<int>(wait_ms)) != 0;
+    }
+    if (X11EventsQueued() || Sdl().HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) {
+        return false;
+    }
+    pollfd watched{.fd = fd, .events = POLLIN, .revents = 0};
+    poll(&watched, 1, static_cast<int>(wait_ms));
+    return false;
+}
+
 // Returns the time after any wait.
-uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
+uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     SDL_Event event;
     if (idle) {
-        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), kIdleWaitLimitMs);
+        const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
+        const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
+        // A held release must go out on time.
+        const uint32_t wait_limit_ms = ReleaseHeld(w) ? 1 : limit_ms;
+        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), wait_limit_ms);
         if (wait_ms > 0) {
-            const uint64_t before_ms = Sdl().GetTicks64();
-            const bool got = Sdl().WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0;
-            now_us += (Sdl().GetTicks64() - before_ms) * 1000;
+            const SteadyClock::time_point before = SteadyClock::now();
+            const bool got = WaitForEvents(wait_ms, &event);
+            now_us += MicrosecondsSince(before);
             if (got) {
                 HandleEvent(w, event);
             }
@@ -377,26 +530,49 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle) {
     while (Sdl().PollEvent(&event) != 0) {
         HandleEvent(w, event);
     }
+    DeliverHeldReleases(w);
+    RestoreKeptPointer(w);
     w.keys.Flush(&w.typed);
     DeliverKeys(w, now_us);
     return now_us;
 }
 
 // After a loss the window is dropped without a word to SDL, whose calls
-// would only meet the dead connection or window again.
+// would only meet the dead connection or window again. The sound is left
+// playing silence until the process ends: closing it is a call to SDL too.
+void AbandonWindow() {
+    Window& w = *host.window;
+    X11UnwatchWindow();
+    if (w.audio) {
+        w.audio->SetFrequency(0);
+        (void)w.audio.release();
+    }
+    (void)w.texture.release();
+    (void)w.renderer.release();
+    (void)w.window.release();
+    w.video.Abandon();
+    host.window.reset();
+}
+
 void CheckLoss() {
     const X11Loss loss = X11LossSeen();
     if (loss == X11Loss::kNone || !host.window) {
         return;
     }
     host.loss = loss == X11Loss::kConnection ? WindowLoss::kDisplay : WindowLoss::kWindow;
-    X11UnwatchWindow();
-    Window& w = *host.window;
-    (void)w.texture.release();
-    (void)w.renderer.release();
-    (void)w.window.release();
-    w.video.Abandon();
-    host.window.reset();
+    AbandonWindow();
+}
+
+// Inside Xlib, on a connection whose loss Xlib ends the process for: the
+// machine ends the run here, and must not come back.
+void OnStrandedLoss() {
+    if (host.window) {
+        host.loss = WindowLoss::kDisplay;
+        AbandonWindow();
+    }
+    if (host.loss_handler != nullptr) {
+        host.loss_handler(WindowLoss::kDisplay);
+    }
 }
 
 }  // namespace
@@ -443,6 +619,7 @@ bool HostOpenWindow(const char* title, bool mute) {
         return false;
     }
     X11WatchWindow(w.window.get());
+    X11SetStrandedLossHandler(&OnStrandedLoss);
     Sdl().SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
     Sdl().SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
     // A viewer sits idle for long stretches; the screen saver may run.
@@ -452,9 +629,7 @@ bool HostOpenWindow(const char* title, bool mute) {
     Sdl().SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
     Sdl().RenderClear(w.renderer.get());
     Sdl().RenderPresent(w.renderer.get());
-    if (!mute) {
-        w.audio = AudioOutput::Open();
-    }
+    w.mute = mute;
     return true;
 }
 
@@ -470,23 +645,28 @@ void HostCloseWindow() {
     }
 }
 
-void HostPump(uint64_t now_us, bool idle) {
+void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     if (!host.window) {
         return;
     }
     Window& w = *host.window;
     const bool poll_due = !w.events_polled || now_us - w.last_event_poll_us >= kEventPollIntervalUs;
     if (idle || poll_due) {
-        now_us = PollEvents(w, now_us, idle);
+        now_us = PollEvents(w, now_us, idle, idle_wait_limit_us);
         w.events_polled = true;
         w.last_event_poll_us = now_us;
     }
+    const unsigned frequency_hz = SpeakerFrequencyAt(now_us);
+    if (frequency_hz != 0 && !w.mute && !w.audio_tried) {
+        w.audio_tried = true;
+        w.audio = AudioOutput::Open();
+    }
     if (w.audio) {
-        w.audio->SetFrequency(SpeakerFrequencyAt(now_us));
+        w.audio->SetFrequency(frequency_hz);
     }
     UpdateHostPointer(w);
-    if (w.pacer.Due(now_us) && ScreenChanged(w)) {
-        Present(w, now_us);
+    if (w.pacer.Due(now_us, ScreenChanged(w), idle)) {
+        Present(w, now_us, idle);
     }
     CheckLoss();
 }
@@ -526,6 +706,14 @@ bool HostCloseRequested() {
 
 WindowLoss HostWindowLoss() {
     return host.loss;
+}
+
+uint64_t HostPresentCount() {
+    return host.presents;
+}
+
+void HostSetLossHandler(WindowLossHandler handler) {
+    host.loss_handler = handler;
 }
 
 }  // namespace dospc

@@ -41,6 +41,7 @@ struct Watch {
     XErrorHandler previous_error = nullptr;
     XIOErrorHandler previous_io = nullptr;
     X11Loss loss = X11Loss::kNone;
+    X11StrandedLossHandler stranded_loss_handler = nullptr;
 };
 
 Watch watch;
@@ -86,15 +87,24 @@ void OnIOErrorExit(Display*, void*) {
     watch.loss = X11Loss::kConnection;
 }
 
-int OnIOError(Display*) {
+void WriteLossLine() {
+    const char* message = kDisplayLostMessage;
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, std::strlen(message));
+    [[maybe_unused]] const ssize_t newline = write(STDERR_FILENO, "\n", 1);
+}
+
+int OnIOError(Display* display) {
     watch.loss = X11Loss::kConnection;
-    if (watch.x.SetIOErrorExitHandler == nullptr) {
-        // An older Xlib ends the process when this returns: end it here,
-        // with the same one line, without its message.
-        const char* message = kDisplayLostMessage;
-        [[maybe_unused]] const ssize_t written =
-            write(STDERR_FILENO, message, std::strlen(message));
-        [[maybe_unused]] const ssize_t newline = write(STDERR_FILENO, "\n", 1);
+    // Only the window's own connection carries our exit handler: on any other
+    // one (SDL opens a second to wake its event wait), and with an older Xlib
+    // on every one, Xlib ends the process as soon as this returns, and its
+    // exit would run destructors that wait on the dead connection. The run
+    // ends here instead.
+    if (display != watch.display || watch.x.SetIOErrorExitHandler == nullptr) {
+        if (watch.stranded_loss_handler != nullptr) {
+            watch.stranded_loss_handler();
+        }
+        WriteLossLine();
         _exit(1);
     }
     return 0;
@@ -133,14 +143,29 @@ void X11UnwatchWindow() {
     if (!watch.active) {
         return;
     }
-    Sdl().EventState(SDL_SYSWMEVENT, SDL_IGNORE);
-    // After a loss Xlib's own handlers would end the process on the next
-    // failing call: ours stay.
+    // After a loss nothing more is asked of SDL or Xlib, and Xlib's own
+    // handlers would end the process on the next failing call: ours stay.
     if (watch.loss == X11Loss::kNone) {
+        Sdl().EventState(SDL_SYSWMEVENT, SDL_IGNORE);
         watch.x.SetErrorHandler(watch.previous_error);
         watch.x.SetIOErrorHandler(watch.previous_io);
     }
     watch.active = false;
+}
+
+void X11SetStrandedLossHandler(X11StrandedLossHandler handler) {
+    watch.stranded_loss_handler = handler;
+}
+
+int X11ConnectionFd() {
+    if (!watch.active || watch.loss != X11Loss::kNone) {
+        return -1;
+    }
+    return ConnectionNumber(watch.display);
+}
+
+bool X11EventsQueued() {
+    return watch.active && watch.loss == X11Loss::kNone && QLength(watch.display) > 0;
 }
 
 X11Loss X11LossSeen() {

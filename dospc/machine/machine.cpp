@@ -29,6 +29,8 @@ constexpr int kIdlePolls = 64;
 constexpr uint64_t kDelaySliceUs = 10'000;
 // The nap of an idle real-time poll.
 constexpr uint64_t kIdleNapUs = 1000;
+// The longest wait of an idle window run while a script plays.
+constexpr uint64_t kScriptIdleWaitUs = 10'000;
 
 // Never reset: a power-on must not make an old count current again.
 uint64_t poll_count = 0;
@@ -121,7 +123,7 @@ void HandleCloseRequest() {
 // still has its screen shown, at the window's frame rate.
 void OnScreenDrawn() {
     if (state.window_open && !state.exiting) {
-        HostPump(ClockNowUs(), false);
+        HostPump(ClockNowUs(), false, 0);
     }
 }
 
@@ -132,12 +134,15 @@ void OnProgramMovedMouse(int x_px, int y_px) {
     }
 }
 
+void HandleWindowLoss(WindowLoss loss);
+
 void OnGraphicsOpen() {
     if (state.headless || state.window_open) {
         return;
     }
     if (HostOpenWindow(state.program_name.c_str(), state.config.mute)) {
         state.window_open = true;
+        HostSetLossHandler(&HandleWindowLoss);
         SetScreenDrawnHook(&OnScreenDrawn);
         return;
     }
@@ -266,6 +271,19 @@ void PlayScript(uint64_t now_us, bool* fired) {
     }
 }
 
+// How long an idle program may sleep in the window's wait: until the BIOS
+// tick count next changes, the only time a waiting program can see pass
+// (its caret blinks on it); a script's next step is not known, so with one
+// the wait stays short.
+uint64_t IdleWaitLimitUs(uint64_t now_us) {
+    if (ScriptPlaying() && !ScriptUsedUp()) {
+        return kScriptIdleWaitUs;
+    }
+    const uint64_t next_tick = uint64_t{TicksAfterUs(now_us)} + 1;
+    const uint64_t tick_us = (next_tick * 65536ULL * 1'000'000ULL + kPitHz - 1) / kPitHz;
+    return tick_us > now_us ? tick_us - now_us : 0;
+}
+
 void Tick() {
     if (GetClockMode() == ClockMode::kVirtual) {
         ClockAdvanceUs(kPollStepUs);
@@ -350,7 +368,7 @@ void MachinePoll() {
     PlayScript(now_us, &fired);
     const bool idle = NoteActivity(fired);
     if (state.window_open) {
-        HostPump(now_us, idle);
+        HostPump(now_us, idle, IdleWaitLimitUs(now_us));
         AfterHostPump();
         return;
     }
@@ -386,7 +404,7 @@ void MachineDelay(uint32_t ms) {
         const uint64_t now_us = ClockNowUs();
         BiosTimerUpdate(now_us);
         if (state.window_open) {
-            HostPump(now_us, false);
+            HostPump(now_us, false, 0);
             AfterHostPump();
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <string_view>
 
 #include "dospc/graphics/graphics.h"
@@ -29,6 +30,10 @@ constexpr uint8_t kAllColourBits = 0x0F;
 constexpr uint16_t kDefaultHorizontalMickeysPer8Pixels = 8;
 constexpr uint16_t kDefaultVerticalMickeysPer8Pixels = 16;
 constexpr uint16_t kDefaultDoubleSpeed_mickeys_per_s = 64;
+// Button changes the program has not been shown yet. A program that never
+// reads the buttons must not make the queue grow without end: past this the
+// oldest change is taken without waiting.
+constexpr std::size_t kMaxPendingButtonChanges = 32;
 
 struct CursorShape {
     std::array<uint16_t, kShapeSize_px> screen_mask{};
@@ -102,6 +107,14 @@ struct ButtonHistory {
     ButtonEvents releases{};
 };
 
+// One button going down or up, where the pointer was then.
+struct ButtonChange {
+    int button = 0;
+    bool down = false;
+    int x_px = 0;
+    int y_px = 0;
+};
+
 struct PixelArea {
     int left = 0;
     int top = 0;
@@ -120,6 +133,13 @@ struct DriverState {
     int host_x_px = kScreenWidth / 2;  // where the host last put the pointer, unclamped
     int host_y_px = kScreenHeight / 2;
     std::array<ButtonHistory, kButtonCount> button_history{};
+    // The host's button changes wait here, in order, while the program has
+    // not yet been shown the last change of the same button (by the status
+    // or a press or release count): a press and its release that arrive
+    // together would otherwise cancel out before a program that reads the
+    // state could see them.
+    std::deque<ButtonChange> pending_changes;
+    std::array<bool, kButtonCount> change_unreported{};
     CursorShape shape = kDefaultArrow;
     TextCursor text_cursor{};
     // Motion since the last read of the counters, in eighths of a mickey so
@@ -189,6 +209,8 @@ void ResetSoftware() {
     state.present = true;
     state.enabled = before.enabled;
     state.buttons_down = before.buttons_down;
+    state.pending_changes = before.pending_changes;
+    state.change_unreported = before.change_unreported;
     state.host_x_px = before.host_x_px;
     state.host_y_px = before.host_y_px;
     ++shape_generation;
@@ -200,6 +222,45 @@ int64_t TakeWholeMickeys(int64_t* eighths) {
     return whole;
 }
 
+void ApplyButtonChange(const ButtonChange& change) {
+    state.buttons_down ^= static_cast<uint16_t>(1u << change.button);
+    ButtonHistory& history = state.button_history[change.button];
+    ButtonEvents& events = change.down ? history.presses : history.releases;
+    ++events.count;
+    events.x_px = change.x_px;
+    events.y_px = change.y_px;
+    state.change_unreported[change.button] = true;
+}
+
+// Changes are taken in order, each once the program has seen the last one
+// of its button.
+void TakePendingButtonChanges() {
+    while (!state.pending_changes.empty()) {
+        const ButtonChange& change = state.pending_changes.front();
+        if (state.change_unreported[change.button] &&
+            state.pending_changes.size() <= kMaxPendingButtonChanges) {
+            return;
+        }
+        ApplyButtonChange(change);
+        state.pending_changes.pop_front();
+    }
+}
+
+// The button state as the program is about to be told it.
+uint16_t ReportedButtons() {
+    state.change_unreported.fill(false);
+    return state.buttons_down;
+}
+
+// Where the buttons will stand once every pending change is taken.
+uint16_t ButtonsAfterPendingChanges() {
+    uint16_t buttons = state.buttons_down;
+    for (const ButtonChange& change : state.pending_changes) {
+        buttons ^= static_cast<uint16_t>(1u << change.button);
+    }
+    return buttons;
+}
+
 // Functions 5 and 6.
 //   in   BX  button (0 left, 1 right)
 //   out  AX  buttons down now (bit 0 left, bit 1 right)
@@ -207,7 +268,7 @@ int64_t TakeWholeMickeys(int64_t* eighths) {
 //        CX  x, DX  y of the last one; 0 for an unknown button
 void ReportButtonEvents(Regs* regs, ButtonEvents ButtonHistory::*which) {
     const uint16_t button = regs->bx;
-    regs->ax = state.buttons_down;
+    regs->ax = ReportedButtons();
     if (button >= kButtonCount) {
         regs->bx = regs->cx = regs->dx = 0;
         return;
@@ -290,6 +351,7 @@ void SetMouseMoveHook(MouseMoveHook hook) {
 void MouseService(Regs* regs) {
     if (ReadsInput(regs->ax)) {
         PollHost();
+        TakePendingButtonChanges();
     }
     if (!state.present) {
         AbsentService(regs);
@@ -315,7 +377,7 @@ void MouseService(Regs* regs) {
             break;
         case 0x03:  // position and buttons
             // out  BX  bit 0 left down, bit 1 right down;  CX  x;  DX  y
-            regs->bx = state.buttons_down;
+            regs->bx = ReportedButtons();
             regs->cx = Word(state.x_px);
             regs->dx = Word(state.y_px);
             break;
@@ -422,15 +484,11 @@ void MouseHostButton(int button, bool down) {
         return;
     }
     const auto bit = static_cast<uint16_t>(1u << button);
-    if (((state.buttons_down & bit) != 0) == down) {
+    if (((ButtonsAfterPendingChanges() & bit) != 0) == down) {
         return;
     }
-    state.buttons_down ^= bit;
-    ButtonHistory& history = state.button_history[button];
-    ButtonEvents& events = down ? history.presses : history.releases;
-    ++events.count;
-    events.x_px = state.x_px;
-    events.y_px = state.y_px;
+    state.pending_changes.push_back({button, down, state.x_px, state.y_px});
+    TakePendingButtonChanges();
 }
 
 bool MousePointerShown() {

@@ -59,20 +59,36 @@ using Palette16 = std::array<uint32_t, 16>;
 // Converts kScreenWidth * kScreenHeight colour indices to ARGB8888 pixels.
 void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* pixels);
 
-// Presents at most 60 frames a second.
+// When to present a changed screen. Frames are paced from the end of the
+// last present, and a slow present (a software renderer, a large window, a
+// remote display) makes the next one wait longer, so presenting keeps to a
+// small share of the time however long one present takes: while the program
+// draws, at most a quarter; while it waits and the picture keeps changing
+// (the pointer moves), at most half.
 class FramePacer {
    public:
     static constexpr uint64_t kFrameIntervalUs = 1'000'000 / 60;
+    // While the program is busy, at most 1 / (1 + this) of the time presents.
+    static constexpr uint64_t kBusyGapPerPresentTime = 3;
 
-    bool Due(uint64_t now_us) const;
-    void Presented(uint64_t now_us);
+    // Whether a present is due now. `screen_changed`: the screen differs from
+    // the frame shown; `idle`: the program waits for input.
+    bool Due(uint64_t now_us, bool screen_changed, bool idle) const;
+    // `idle`: the program was waiting for input, so the frame is complete.
+    void Presented(uint64_t start_us, uint64_t end_us, bool idle);
     // How long an idle host may wait for events: at most `limit_ms`, less
     // when a changed screen must be shown sooner.
     uint32_t IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const;
 
    private:
+    uint64_t IdleGapUs() const;
+    uint64_t BusyGapUs() const;
+    uint64_t SinceLastEndUs(uint64_t now_us) const;
+
     bool presented_ = false;
-    uint64_t last_present_us_ = 0;
+    uint64_t last_end_us_ = 0;
+    uint64_t last_cost_us_ = 0;
+    bool last_busy_ = false;
 };
 
 }  // namespace dospc

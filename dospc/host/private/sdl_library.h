@@ -28,6 +28,7 @@ struct SdlLibrary {
     decltype(&::SDL_GetWindowPosition) GetWindowPosition = nullptr;
     decltype(&::SDL_GetWindowSize) GetWindowSize = nullptr;
     decltype(&::SDL_GetWindowWMInfo) GetWindowWMInfo = nullptr;
+    decltype(&::SDL_HasEvents) HasEvents = nullptr;
     decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
     decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;

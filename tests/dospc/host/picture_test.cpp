@@ -163,40 +163,98 @@ TEST(ColourTest, IndicesGoThroughThePalette) {
     EXPECT_EQ(pixels.back(), palette[10]);
 }
 
-TEST(FramePacerTest, AtMostSixtyFramesASecond) {
-    FramePacer pacer;
-    EXPECT_TRUE(pacer.Due(5'000'000)) << "the first frame goes at once";
-    pacer.Presented(5'000'000);
+// Frames are paced from the end of the last present. Cases: a present of
+// `cost_us` ended at 10 s, made while the program drew (`busy_frame`) or
+// waited; is a changed screen due `after_us` after that end, with the
+// program idle or busy?
+TEST(FramePacerTest, FramesArePacedFromTheEndOfTheLastPresent) {
     struct Case {
+        const char* name;
+        uint64_t cost_us;
+        bool busy_frame;
         uint64_t after_us;
+        bool idle;
         bool due;
     };
     const Case cases[] = {
-        {0, false}, {1'000, false}, {16'665, false}, {16'666, true}, {100'000, true}};
+        {"cheap, idle, just before a frame", 1'000, false, 16'665, true, false},
+        {"cheap, idle, a frame after the end", 1'000, false, 16'666, true, true},
+        {"cheap, busy, just before a frame", 1'000, false, 16'665, false, false},
+        {"cheap, busy, a frame after the end", 1'000, false, 16'666, false, true},
+        {"slow, idle, a frame after the end", 50'000, false, 16'666, true, false},
+        {"slow, idle, one present time after the end", 50'000, false, 50'000, true, true},
+        {"slow, busy, one present time after the end", 50'000, false, 50'000, false, false},
+        {"slow, busy, just under three present times", 50'000, false, 149'999, false, false},
+        {"slow, busy, three present times", 50'000, false, 150'000, false, true},
+        {"slow, half-drawn frame, the program now waits", 50'000, true, 1'000, true, true},
+        {"slow, half-drawn frame, still drawing", 50'000, true, 1'000, false, false},
+        {"very slow, busy, three present times", 2'000'000, false, 6'000'000, false, true},
+        {"very slow, idle, under one present time", 2'000'000, false, 1'999'999, true, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.after_us);
-        EXPECT_EQ(pacer.Due(5'000'000 + c.after_us), c.due);
+        SCOPED_TRACE(c.name);
+        FramePacer pacer;
+        EXPECT_TRUE(pacer.Due(10'000'000 - c.cost_us, true, false))
+            << "the first frame goes at once";
+        pacer.Presented(10'000'000 - c.cost_us, 10'000'000, !c.busy_frame);
+        EXPECT_FALSE(pacer.Due(10'000'000 + c.after_us, false, c.idle))
+            << "an unchanged screen is never due";
+        EXPECT_EQ(pacer.Due(10'000'000 + c.after_us, true, c.idle), c.due);
+    }
+}
+
+// A program that draws without a pause, on a window whose every present
+// takes `cost_us`: presents keep to a quarter of the time at most, and the
+// screen is still shown from time to time.
+TEST(FramePacerTest, PresentingKeepsToASmallShareHoweverSlowAPresentIs) {
+    for (const uint64_t cost_us : {100ULL, 5'000ULL, 30'000ULL, 200'000ULL, 2'000'000ULL}) {
+        SCOPED_TRACE(cost_us);
+        FramePacer pacer;
+        constexpr uint64_t kRunUs = 60'000'000;
+        constexpr uint64_t kDrawingCallUs = 200;
+        uint64_t now_us = 0;
+        uint64_t presenting_us = 0;
+        int presents = 0;
+        while (now_us < kRunUs) {
+            now_us += kDrawingCallUs;
+            if (pacer.Due(now_us, true, false)) {
+                pacer.Presented(now_us, now_us + cost_us, false);
+                now_us += cost_us;
+                presenting_us += cost_us;
+                ++presents;
+            }
+        }
+        // The first frame goes at once; every later one waits its gap.
+        EXPECT_LE((presenting_us - cost_us) * 4, now_us);
+        EXPECT_GE(presents, static_cast<int>(kRunUs / (4 * cost_us + 20'000)));
+        if (cost_us < 1'000) {
+            EXPECT_GE(presents, 58 * 60) << "a cheap present keeps about 60 frames a second";
+        }
     }
 }
 
 TEST(FramePacerTest, IdleWaitEndsWhenAChangedScreenIsDue) {
-    FramePacer pacer;
-    pacer.Presented(1'000'000);
     struct Case {
         const char* name;
+        uint64_t cost_us;
         uint64_t after_us;
         bool changed;
         uint32_t expected_ms;
     };
     const Case cases[] = {
-        {"unchanged screen waits the limit", 0, false, 10},
-        {"changed, frame due in 16.7 ms", 0, true, 10},
-        {"changed, frame due in 6.6 ms", 10'000, true, 7},
-        {"changed, frame due in 0.6 ms", 16'000, true, 1},
-        {"changed, frame due now", 16'666, true, 0},
+        {"unchanged screen waits the limit", 1'000, 0, false, 10},
+        {"changed, frame due in 16.7 ms", 1'000, 0, true, 10},
+        {"changed, frame due in 6.6 ms", 1'000, 10'000, true, 7},
+        {"changed, frame due in 0.6 ms", 1'000, 16'000, true, 1},
+        {"changed, frame due now", 1'000, 16'666, true, 0},
+        {"slow present, changed, due in 45 ms", 50'000, 5'000, true, 10},
+        {"slow present, changed, due in 5 ms", 50'000, 45'000, true, 5},
+        {"slow present, changed, due now", 50'000, 50'000, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        FramePacer pacer;
+        pacer.Presented(1'000'000 - c.cost_us, 1'000'000, true);
         EXPECT_EQ(pacer.IdleWaitMs(1'000'000 + c.after_us, c.changed, 10), c.expected_ms);
     }
 }

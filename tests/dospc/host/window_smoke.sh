@@ -4,7 +4,10 @@
 # Alt+Enter does not and leaves picture and pointer in step, the program's
 # arrow is drawn only while the host pointer is over the picture, and closing
 # the window ends the program with status 0. A pointer the program moves
-# takes the host pointer with it. Exit status 77 (skipped) when
+# takes the host pointer with it. Every click is a quick one (press and
+# release at once): each one is seen once by the driver's count and once in
+# the button state. After Alt+Enter the pointer is where it was on the
+# picture. Exit status 77 (skipped) when
 # xvfb-run, xdotool or the window manager is missing.
 # Usage: window_smoke.sh bare|openbox SMOKE-PROGRAM CLOSE-HELPER PIXEL-HELPER
 set -euo pipefail
@@ -168,14 +171,19 @@ wait_for "click 300 300"
 # The full-screen shortcut never reaches the program: the next key does. Two
 # presses go there and back; the picture is fitted and the pointer mapped
 # anew each time.
+point_at "$wid" 330 225
 xdotool key alt+Return
 wait_for_size "$wid" 1280 1024
-sleep 0.3
+sleep 0.5
+xdotool click 1
+wait_for "click 330 225"
 click_pixel "$wid" 20 470
 wait_for "click 20 470"
 xdotool key alt+Return
 wait_for_size "$wid" 1000 700
-sleep 0.3
+sleep 0.5
+xdotool click 1
+wait_for_copy "click 20 470" 2
 click_pixel "$wid" 123 45
 wait_for_copy "click 123 45" 2
 [ "$(shown_colour "$wid" 100 30)" = 0000AA ] || fail "picture not in place after two Alt+Enter"
@@ -187,6 +195,20 @@ xdotool key F11 F12
 wait_for "key 0 134"
 keys=$(grep '^key' "$out" | tr '\n' ' ')
 [ "$keys" = "key 97 key 98 key 0 133 key 0 134 " ] || fail "keys read: $keys"
+
+# A program that reads the button state sees each quick click once.
+xdotool key s
+wait_for "by state"
+click_pixel "$wid" 200 100
+wait_for "down 200 100"
+click_pixel "$wid" 210 110
+wait_for "down 210 110"
+xdotool key c
+wait_for "by count"
+downs=$(grep '^down' "$out" | tr '\n' ' ')
+[ "$downs" = "down 200 100 down 210 110 " ] || fail "presses seen held: $downs"
+clicks=$(grep -c '^click' "$out")
+[ "$clicks" -eq 8 ] || fail "$clicks presses counted, not 8"
 
 "$closer" "$wid"
 status=0

@@ -1,6 +1,8 @@
 // A small program in a real window for the smoke test: it draws, shows the
 // mouse pointer and reports every left press and key it reads, until the
 // window is closed. The key 'm' moves the pointer to (400, 250) instead.
+// Presses are read as programs do: counted by the driver ("click"), or,
+// after the key 's', seen in the button state ("down"); 'c' goes back.
 #include <cstdio>
 
 #include "dospc/dos/dos.h"
@@ -51,13 +53,25 @@ int main() {
     int86(kMouseVector, &regs);
     Report("ready\n");
 
+    bool by_state = false;
+    bool left_down = false;
     for (;;) {
         regs = Regs{};
-        regs.ax = 5;  // press data of the left button
-        regs.bx = 0;
-        int86(kMouseVector, &regs);
-        if (regs.bx > 0) {
-            Report("click %d %d\n", regs.cx, regs.dx);
+        if (by_state) {
+            regs.ax = 3;  // position and buttons
+            int86(kMouseVector, &regs);
+            const bool down = (regs.bx & 1) != 0;
+            if (down && !left_down) {
+                Report("down %d %d\n", regs.cx, regs.dx);
+            }
+            left_down = down;
+        } else {
+            regs.ax = 5;  // press data of the left button
+            regs.bx = 0;
+            int86(kMouseVector, &regs);
+            if (regs.bx > 0) {
+                Report("click %d %d\n", regs.cx, regs.dx);
+            }
         }
         if (kbhit() != 0) {
             const int c = getch();
@@ -70,6 +84,13 @@ int main() {
                 regs.dx = 250;
                 int86(kMouseVector, &regs);
                 Report("moved\n");
+            } else if (c == 's' || c == 'c') {
+                by_state = c == 's';
+                left_down = false;
+                regs = Regs{};
+                regs.ax = 5;  // presses made meanwhile are not this mode's
+                int86(kMouseVector, &regs);
+                Report(by_state ? "by state\n" : "by count\n");
             } else {
                 Report("key %d\n", c);
             }

@@ -199,20 +199,26 @@ TEST_F(MouseDriverTest, RangesClampHostMovesSetPositionAndTheCurrentPosition) {
     }
 }
 
+// A program that polls the status between the hand's changes.
+void ButtonThenPoll(int button, bool down) {
+    MouseHostButton(button, down);
+    Call(0x03);
+}
+
 TEST_F(MouseDriverTest, PressAndReleaseDataCountPerButtonAndKeepTheLastPosition) {
     MouseHostMoveTo(10, 20);
-    MouseHostButton(0, true);
+    ButtonThenPoll(0, true);
     MouseHostMoveTo(30, 40);
-    MouseHostButton(0, false);
+    ButtonThenPoll(0, false);
     MouseHostMoveTo(50, 60);
-    MouseHostButton(0, true);
-    MouseHostButton(0, true);  // already down: no second press
+    ButtonThenPoll(0, true);
+    ButtonThenPoll(0, true);  // already down: no second press
     MouseHostMoveTo(70, 80);
-    MouseHostButton(1, true);
-    MouseHostButton(1, false);
+    ButtonThenPoll(1, true);
+    ButtonThenPoll(1, false);
     MouseHostMoveTo(90, 100);
-    MouseHostButton(1, true);
-    MouseHostButton(2, true);  // no third button
+    ButtonThenPoll(1, true);
+    ButtonThenPoll(2, true);  // no third button
 
     EXPECT_EQ(Call(0x03).bx, 0b11);
 
@@ -241,6 +247,112 @@ TEST_F(MouseDriverTest, PressAndReleaseDataCountPerButtonAndKeepTheLastPosition)
     EXPECT_EQ(Call(0x03).bx, 0b11);
     MouseHostButton(0, false);
     EXPECT_EQ(Call(0x03).bx, 0b10);
+}
+
+// A press and its release that reach the driver between two reads (one
+// batch of window events, a tap on a touchpad) are shown one after the
+// other: the release waits until a read has reported the press, whichever
+// call reports it; a change of the other button waits only behind it. Letters: 'd' left down, 'u'
+// left up, 'D' 'U' the right button, 'M' moves the pointer; digits are reads: '3' status, '5' left
+// press data, '6' left release data, '7' right press data. Each read's
+// answer is written as the buttons down (bit 0 left, bit 1 right) and for
+// 5, 6, 7 the count after a slash.
+TEST_F(MouseDriverTest, ButtonChangesBetweenReadsAreEachReportedOnce) {
+    struct Case {
+        const char* name;
+        const char* steps;
+        const char* answers;
+    };
+    const Case cases[] = {
+        {"click in one batch, status", "du333", "1 0 0 "},
+        {"click in one batch, press count", "du555", "1/1 0/0 0/0 "},
+        {"click in one batch, release count", "du666", "1/0 0/1 0/0 "},
+        {"status then counts", "du3565", "1 0/1 0/1 0/0 "},
+        {"double click in one batch", "dudu3333", "1 0 1 0 "},
+        {"held press", "d33u33", "1 1 0 0 "},
+        {"both buttons in one batch", "dDuU333", "3 0 0 "},
+        {"a change behind a waiting one keeps its order", "duD333", "1 2 2 "},
+        {"right click read by the left count", "DU5573", "2/0 0/0 0/1 0 "},
+        {"press seen by a read before its release came", "d3u3", "1 0 "},
+        {"repeated host state adds nothing", "dduu333", "1 0 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.steps);
+        Call(0x00);
+        ButtonThenPoll(0, false);
+        ButtonThenPoll(1, false);
+        Call(0x03);
+        CallWith(0x05, 0, 0, 0);
+        CallWith(0x06, 0, 0, 0);
+        CallWith(0x05, 1, 0, 0);
+        std::string answers;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            switch (*step) {
+                case 'd':
+                case 'u':
+                    MouseHostButton(0, *step == 'd');
+                    break;
+                case 'D':
+                case 'U':
+                    MouseHostButton(1, *step == 'D');
+                    break;
+                case '3':
+                    answers += std::to_string(Call(0x03).bx) + " ";
+                    break;
+                default: {
+                    const uint16_t function = *step == '6' ? 0x06 : 0x05;
+                    const uint16_t button = *step == '7' ? 1 : 0;
+                    const Regs out = CallWith(function, button, 0, 0);
+                    answers += std::to_string(out.ax) + "/" + std::to_string(out.bx) + " ";
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(answers, c.answers);
+    }
+}
+
+// Where each change happened is kept with it, however late it is reported.
+TEST_F(MouseDriverTest, ButtonChangesKeepTheirOwnPositionWhileTheyWait) {
+    MouseHostMoveTo(10, 20);
+    MouseHostButton(0, true);
+    MouseHostMoveTo(30, 40);
+    MouseHostButton(0, false);
+    MouseHostMoveTo(50, 60);
+    const Regs press = CallWith(0x05, 0, 0, 0);
+    EXPECT_EQ(press.bx, 1);
+    EXPECT_EQ(press.cx, 10);
+    EXPECT_EQ(press.dx, 20);
+    const Regs release = CallWith(0x06, 0, 0, 0);
+    EXPECT_EQ(release.ax, 0);
+    EXPECT_EQ(release.bx, 1);
+    EXPECT_EQ(release.cx, 30);
+    EXPECT_EQ(release.dx, 40);
+}
+
+// A program that never reads the buttons does not hold the hand's changes
+// for ever: past a bound the oldest are taken unseen, and the state read
+// at last is where the hand left the buttons.
+TEST_F(MouseDriverTest, UnreadButtonChangesAreBounded) {
+    for (int i = 0; i < 1000; ++i) {
+        MouseHostButton(0, true);
+        MouseHostButton(0, false);
+    }
+    MouseHostButton(0, true);
+    int reads = 0;
+    uint16_t last = 0xFFFF;
+    uint16_t presses = 0;
+    for (; reads < 100; ++reads) {
+        const Regs out = CallWith(0x05, 0, 0, 0);
+        presses = static_cast<uint16_t>(presses + out.bx);
+        if (out.ax == last && out.bx == 0) {
+            break;
+        }
+        last = out.ax;
+    }
+    EXPECT_LT(reads, 100);
+    EXPECT_EQ(Call(0x03).bx, 1);
+    EXPECT_EQ(presses, 1001);
 }
 
 TEST_F(MouseDriverTest, MotionCountersFollowTheMickeyRatioAndClearOnRead) {

@@ -136,11 +136,17 @@ TEST(GetButtonPress, ReportsPressesAndReleasesWithoutScaling) {
     int16_t status = 0, buttons = 0;
     ResetMouse(&status, &buttons);
     CGAScreen = 1;
+    // The driver shows a program one change of a button per read.
+    const auto hand_then_read = [](bool down) {
+        dospc::MouseHostButton(0, down);
+        int16_t held = 0, count = 0, x = 0, y = 0;
+        GetButtonRelease(1, &held, &count, &x, &y);
+    };
     dospc::MouseHostMoveTo(300, 40);
-    dospc::MouseHostButton(0, true);
+    hand_then_read(true);
     dospc::MouseHostMoveTo(500, 60);
-    dospc::MouseHostButton(0, false);
-    dospc::MouseHostButton(0, true);
+    hand_then_read(false);
+    hand_then_read(true);
 
     int16_t state = 0, count = 0, x = 0, y = 0;
     GetButtonPress(0, &state, &count, &x, &y);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Screens at 1x and at 4x: runs present_bench in a window that opens at
+# 640 x 480 (an 800 x 600 display) and in one that opens at 2560 x 1920
+# (a 3840 x 2160 display), each under an X server of its own (Xvfb).
+#   bench/present_bench.sh BUILD-DIR [SCREENS]
+set -euo pipefail
+build=${1:-build}
+screens=${2:-15}
+for size in 800x600 3840x2160; do
+    printf '%s display: ' "$size"
+    env -u DOSPC_HEADLESS DOSPC_MUTE=1 xvfb-run -a -s "-screen 0 ${size}x24" \
+        "$build/bench/present_bench" "$screens"
+done
