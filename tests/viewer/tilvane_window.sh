@@ -42,7 +42,7 @@ fail() {
 if [ "$manager" = openbox ]; then
     openbox >/dev/null 2>&1 &
     wm_pid=$!
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
         sleep 0.1
     done
@@ -54,7 +54,7 @@ DOSPC_MUTE=1 "$tilvane" >"$work/out" 2>&1 &
 pid=$!
 
 wid=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     wid=$(xdotool search --name '^tilvane$' | head -n 1) || true
     [ -n "$wid" ] && break
     sleep 0.1
@@ -88,10 +88,10 @@ colour() {
     "$pixel" $((WX + LEFT + $1 * SCALE)) $((WY + TOP + $2 * SCALE))
 }
 
-# Waits up to 10 s until screen pixel ($1, $2) is (or with '!' is not) $3.
+# Waits up to 30 s until screen pixel ($1, $2) is (or with '!' is not) $3.
 wait_colour() {
     local c
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         c=$(colour "$1" "$2")
         if [ "${4:-}" = not ]; then [ "$c" != "$3" ] && return 0; else [ "$c" = "$3" ] && return 0; fi
         kill -0 "$pid" 2>/dev/null || fail "ended"

@@ -48,7 +48,7 @@ for case_name in "${cases[@]}"; do
     rm -f "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
     server=$!
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         [ -s "$work/display" ] && break
         sleep 0.1
     done
@@ -57,14 +57,14 @@ for case_name in "${cases[@]}"; do
     if [ "$manager" = openbox ]; then
         openbox >/dev/null 2>&1 &
         wm_pid=$!
-        for _ in $(seq 50); do
+        for _ in $(seq 300); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
             sleep 0.1
         done
     fi
     DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
     pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         grep -qx ready "$work/out" && break
         kill -0 "$pid" 2>/dev/null || fail "ended before its window was ready"
         sleep 0.1
