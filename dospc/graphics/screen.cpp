@@ -22,6 +22,13 @@ void ClearScreenMemory() {
     if (madvise(state.pixels.data(), state.pixels.size(), MADV_DONTNEED) != 0) state.pixels.fill(0);
 }
 
+void ReadyScreenMemory() {
+    // A mode that opens is drawn on: asking for every page of the screen in
+    // one call costs about half of what a page fault each costs. A kernel
+    // before 5.14 refuses, and the pages come one fault at a time as before.
+    madvise(state.pixels.data(), state.pixels.size(), MADV_POPULATE_WRITE);
+}
+
 void ResetDrawingState() {
     ClearScreenMemory();
     state.palette_entry = kDefaultPaletteEntries;
