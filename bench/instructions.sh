@@ -51,6 +51,6 @@ printf 'screenshot dialog.png\nkey Esc\n' >shot.txt
 cd viewer
 echo "tilvane_esc $(DOSPC_SCRIPT=$work/esc.txt count "$build/viewer/tilvane")"
 fill=$(callgrind_annotate --inclusive=yes "$work/cg.out" 2>/dev/null |
-  awk '/dospc::fillpoly\(/ { gsub(/,/, "", $1); print $1; exit }')
+  awk '/dospc::fillpoly\(/ && !seen { gsub(/,/, "", $1); print $1; seen = 1 }')
 echo "tilvane_esc_fillpoly ${fill:-0}"
 echo "tilvane_screenshot $(DOSPC_SCRIPT=$work/shot.txt count "$build/viewer/tilvane")"
