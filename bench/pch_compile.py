@@ -46,24 +46,36 @@ def without_pch(argv):
     return out
 
 
+def compiler_command(entry, work):
+    """The entry's compiler alone (no launcher such as ccache), output into `work`."""
+    argv = shlex.split(entry["command"])
+    while not os.path.basename(argv[0]).startswith(("c++", "g++", "clang", "gcc", "cc")):
+        argv = argv[1:]
+    at = argv.index("-o")
+    argv[at + 1] = os.path.join(work, "out" + os.path.splitext(argv[at + 1])[1])
+    return argv
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     with open(os.path.join(build, "compile_commands.json")) as f:
-        entries = [e for e in json.load(f) if "cmake_pch" in e["command"]
-                   and "/tests/" in e["file"] and not e["file"].endswith("gtest_pch.cpp")]
+        everything = json.load(f)
+    # The header itself is built once, from a source of CMake's making.
+    header = [e for e in everything if e["file"].endswith("cmake_pch.hxx.cxx")
+              and "gtest_pch.dir" in e["file"]]
+    entries = [e for e in everything if "cmake_pch" in e["command"] and "/tests/" in e["file"]
+               and not e["file"].endswith(("gtest_pch.cpp", "cmake_pch.hxx.cxx"))]
     entries.sort(key=lambda e: e["file"])
     wanted = int(sys.argv[2]) if len(sys.argv) > 2 else len(entries)
     step = max(1, len(entries) // max(1, wanted))
     chosen = entries[::step][:wanted]
     with tempfile.TemporaryDirectory() as work:
+        for e in header:
+            argv = compiler_command(e, work)
+            print(f"the header itself, once: {cpu_of(argv, e['directory']):.2f} s", flush=True)
         total_with = total_without = 0.0
         for e in chosen:
-            argv = shlex.split(e["command"])
-            # Launchers (ccache) and the object path: the compiler alone, into scratch.
-            while not os.path.basename(argv[0]).startswith(("c++", "g++", "clang", "gcc", "cc")):
-                argv = argv[1:]
-            at = argv.index("-o")
-            argv[at + 1] = os.path.join(work, "out.o")
+            argv = compiler_command(e, work)
             with_time = cpu_of(argv, e["directory"])
             without_time = cpu_of(without_pch(argv), e["directory"])
             total_with += with_time
