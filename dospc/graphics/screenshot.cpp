@@ -49,13 +49,18 @@ bool Bind(void* handle, const char* name, Function* slot) {
     return *slot != nullptr;
 }
 
+std::string LoaderMessage() {
+    const char* message = dlerror();
+    return message != nullptr ? message : "no reason given";
+}
+
 // Opens libpng once; false with the reason in *reason when it cannot be had.
 bool LoadPngLibrary(std::string* reason) {
     static bool loaded = false;
     if (loaded) return true;
     void* handle = dlopen(kPngSoname, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        *reason = dlerror();
+        *reason = LoaderMessage();
         return false;
     }
     PngLibrary& l = library;
@@ -71,7 +76,7 @@ bool LoadPngLibrary(std::string* reason) {
              Bind(handle, "png_write_row", &l.write_row) &&
              Bind(handle, "png_write_end", &l.write_end);
     if (!loaded) {
-        *reason = std::string(kPngSoname) + " lacks a function it should have: " + dlerror();
+        *reason = std::string(kPngSoname) + " lacks a function it should have: " + LoaderMessage();
         dlclose(handle);
     }
     return loaded;
