@@ -5,6 +5,7 @@
 #   bench/perf_table.sh            optimised build in build/ (cmake --preset default)
 #   PERF_BUILD=build-perf bench/perf_table.sh   another build folder, same settings
 #   PERF_RUNS=30 PERF_ROUNDS=3     runs per command in a round, rounds (the defaults)
+#   PERF_PAIRS=100                 slabrix / pcxtoppm pairs a round (the default)
 #
 # Whole-process figures come from hyperfine and GNU time (/usr/bin/time -v);
 # in-process ones from the project's Google Benchmark programs. Every figure
@@ -17,9 +18,10 @@ root=$PWD
 build=${PERF_BUILD:-build}
 runs=${PERF_RUNS:-30}
 rounds=${PERF_ROUNDS:-3}
+pairs=${PERF_PAIRS:-100}
 doc=docs/PERFORMANCE.md
 
-for tool in hyperfine /usr/bin/time pcxtoppm ppmtopcx /usr/bin/convert xvfb-run; do
+for tool in hyperfine /usr/bin/time pcxtoppm ppmtopcx /usr/bin/convert xvfb-run valgrind python3; do
   command -v "$tool" >/dev/null || { echo "perf_table: $tool is missing (scripts/deps.sh)"; exit 1; }
 done
 
@@ -111,6 +113,37 @@ row "tilvane: start-up to the title screen with its file dialog drawn, then Esc"
   "\`DOSPC_HEADLESS=1 DOSPC_SCRIPT=esc.txt tilvane\`" \
   "$(awk '{ print $2 }' viewer.times | ms)" \
   "$(cd viewer && export DOSPC_SCRIPT=$work/esc.txt && peak_kb "$tilvane") kB peak"
+
+# ---- slabrix against pcxtoppm in pairs (A B A B ...): the median ratio of
+# each round, then the median over the rounds (bench/compare_pcxtoppm.py).
+python3 "$root/bench/compare_pcxtoppm.py" "$build" "$pairs" "$rounds" >paired.out
+for picture in SAMPLE RANDOM; do
+  label=$([ $picture = SAMPLE ] && echo "sample picture" || echo "random pixels")
+  read -r _ _ wall wall_spread _ cpu cpu_spread _ faults_a faults_b \
+    < <(grep "^$picture ratio-wall" paired.out)
+  row "slabrix / pcxtoppm, $label, paired runs: wall time" \
+    "\`bench/compare_pcxtoppm.py BUILD $pairs $rounds\`" "${wall}×" \
+    "rounds ${wall_spread}; minor page faults $faults_a against $faults_b"
+  row "slabrix / pcxtoppm, $label, paired runs: CPU time (user + system)" \
+    "the same runs" "${cpu}×" "rounds ${cpu_spread}"
+done
+
+# ---- Instruction counts (callgrind): the same on a busy machine.
+"$root/bench/instructions.sh" "$build" >instructions.out
+n() { awk -v n="$1" '$1 == n { print $2 }' instructions.out; }
+mi() { awk -v v="$1" 'BEGIN { printf "%.2f M", v / 1e6 }'; }
+for picture in SAMPLE RANDOM; do
+  label=$([ $picture = SAMPLE ] && echo "sample picture" || echo "random pixels")
+  row "slabrix instructions, $label" "\`bench/instructions.sh BUILD\`" \
+    "$(mi "$(n slabrix_$picture)")" \
+    "pcxtoppm $(mi "$(n pcxtoppm_$picture)"); ratio $(awk -v a="$(n slabrix_$picture)" \
+      -v b="$(n pcxtoppm_$picture)" 'BEGIN { printf "%.2f", a / b }')"
+done
+row "tilvane instructions: start-up, title screen, file dialog, Esc" "the same script" \
+  "$(mi "$(n tilvane_esc)")" "of which fillpoly $(mi "$(n tilvane_esc_fillpoly)")"
+row "screenshot instructions: one PNG of the file dialog" "the same script" \
+  "$(mi $(($(n tilvane_screenshot) - $(n tilvane_esc))))" \
+  "the same run with a \`screenshot\` action, less the run without"
 
 # ---- In-process: Google Benchmark medians over the rounds.
 gbench() {

@@ -76,7 +76,9 @@ struct DriverState {
     std::array<Handle, kMaxHandles> handles{};
     FrameMap frame{};
     // What each physical page held when last copied in, to find what changed.
-    std::vector<PageBytes> frame_as_copied = std::vector<PageBytes>(kPhysicalPages);
+    // Made at the first mapping: a program that never maps a page (the
+    // converter) never pays for its 64 KiB.
+    std::vector<PageBytes> frame_as_copied;
     std::array<std::optional<FrameMap>, kMaxHandles> saved_maps{};
 };
 
@@ -142,6 +144,7 @@ void Show(int physical_page, const Mapping& mapping) {
             WriteBack(other);
         }
     }
+    if (state.frame_as_copied.empty()) state.frame_as_copied.resize(kPhysicalPages);
     std::memcpy(FramePage(physical_page), LogicalPage(mapping), kPageBytes);
     std::memcpy(state.frame_as_copied[physical_page].data(), LogicalPage(mapping), kPageBytes);
 }

@@ -180,6 +180,7 @@ void initgraph(int* driver, int* mode, const char* /*path: drivers are linked in
     state.max_y = geometry.max_y;
     state.max_colour = geometry.max_colour;
     gfx::ResetDrawingState();
+    gfx::ReadyScreenMemory();
     state.active = true;
     state.last_result = grOk;
     *driver = chosen;

@@ -126,6 +126,12 @@ inline void ScreenChanged() {
 // Fill pattern pixel at absolute (x, y): the fill colour or background index 0.
 uint8_t PatternPixel(int x, int y);
 
+// Sets every pixel of the screen to colour 0.
+void ClearScreenMemory();
+
+// Makes the (cleared) screen's pages ready for drawing in one go.
+void ReadyScreenMemory();
+
 // Resets painter state, palette and screen to what initgraph leaves.
 void ResetDrawingState();
 

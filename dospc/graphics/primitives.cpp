@@ -216,6 +216,51 @@ void StrokeLine(int x1, int y1, int x2, int y2) {
     ScreenChanged();
 }
 
+// The border of a box (absolute), clipped, in the current colour and write
+// mode. Top and bottom rows own the corners; the sides run between them, so
+// every pixel is written once and an XOR border undoes itself.
+void StrokeBorder(const Box& shape) {
+    const Box area = shape.Intersect(state.clip);
+    if (area.Empty()) return;
+    const auto colour = static_cast<uint8_t>(state.colour);
+    const int write_mode = state.write_mode;
+    auto row = [&](int y) {
+        if (y < area.top || y > area.bottom) return;
+        uint8_t* pixel = &PixelAt(area.left, y);
+        const size_t width = static_cast<size_t>(area.right - area.left + 1);
+        if (write_mode == XOR_PUT) {
+            for (size_t i = 0; i < width; ++i) pixel[i] ^= colour;
+        } else {
+            std::memset(pixel, colour, width);
+        }
+    };
+    auto column = [&](int x) {
+        if (x < area.left || x > area.right) return;
+        for (int y = std::max(shape.top + 1, area.top);
+             y <= std::min(shape.bottom - 1, area.bottom); ++y) {
+            WritePixel(x, y, colour, write_mode);
+        }
+    };
+    row(shape.top);
+    if (shape.bottom != shape.top) row(shape.bottom);
+    column(shape.left);
+    if (shape.right != shape.left) column(shape.right);
+}
+
+// Whether the points go round an axis-parallel rectangle, corner by corner
+// (a fifth point that repeats the first closes it); the box when they do.
+// Its scanline fill is the whole box and its outline the box's border.
+bool RectangleOf(const std::vector<Point>& v, Box* box) {
+    if (v.size() != 4 && !(v.size() == 5 && v[4] == v[0])) return false;
+    const bool across_first =
+        v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x;
+    const bool down_first =
+        v[0].x == v[1].x && v[1].y == v[2].y && v[2].x == v[3].x && v[3].y == v[0].y;
+    if (!across_first && !down_first) return false;
+    *box = BoundsOf(v);
+    return true;
+}
+
 }  // namespace
 
 uint8_t PatternPixel(int x, int y) {
@@ -275,31 +320,10 @@ void linerel(int dx, int dy) {
 }
 
 void rectangle(int left, int top, int right, int bottom) {
-    const int l = std::min(left, right) + gfx::OriginX();
-    const int r = std::max(left, right) + gfx::OriginX();
-    const int t = std::min(top, bottom) + gfx::OriginY();
-    const int b = std::max(top, bottom) + gfx::OriginY();
-    const Box area = Box{l, t, r, b}.Intersect(state.clip);
-    if (area.Empty()) return;
-
-    // Top and bottom rows own the corners; the sides run between them, so
-    // every pixel is written once and an XOR rectangle undoes itself.
-    const auto colour = static_cast<uint8_t>(state.colour);
-    const int write_mode = state.write_mode;
-    auto row = [&](int y) {
-        if (y < area.top || y > area.bottom) return;
-        for (int x = area.left; x <= area.right; ++x) gfx::WritePixel(x, y, colour, write_mode);
-    };
-    auto column = [&](int x) {
-        if (x < area.left || x > area.right) return;
-        for (int y = std::max(t + 1, area.top); y <= std::min(b - 1, area.bottom); ++y) {
-            gfx::WritePixel(x, y, colour, write_mode);
-        }
-    };
-    row(t);
-    if (b != t) row(b);
-    column(l);
-    if (r != l) column(r);
+    const Box shape{std::min(left, right) + gfx::OriginX(), std::min(top, bottom) + gfx::OriginY(),
+                    std::max(left, right) + gfx::OriginX(), std::max(top, bottom) + gfx::OriginY()};
+    if (shape.Intersect(state.clip).Empty()) return;
+    gfx::StrokeBorder(shape);
     gfx::ScreenChanged();
 }
 
@@ -319,6 +343,14 @@ void fillpoly(int num_points, const int* points) {
     const std::vector<gfx::Point> vertices = gfx::AbsolutePoints(num_points, points);
     const Box area = gfx::BoundsOf(vertices).Intersect(state.clip);
     if (area.Empty()) return;
+
+    Box shape;
+    if (gfx::RectangleOf(vertices, &shape)) {
+        for (int y = area.top; y <= area.bottom; ++y) gfx::FillSpan(area.left, area.right, y);
+        gfx::StrokeBorder(shape);
+        gfx::ScreenChanged();
+        return;
+    }
 
     const std::vector<gfx::Point> outline =
         gfx::PolylinePixels(vertices, /*closed=*/true, state.clip);
@@ -348,8 +380,15 @@ void fillpoly(int num_points, const int* points) {
         for (; next_outline < outline.size() && outline[next_outline].y == y; ++next_outline) {
             inside[outline[next_outline].x - area.left] = 1;
         }
-        for (int x = area.left; x <= area.right; ++x) {
-            if (inside[x - area.left]) gfx::PixelAt(x, y) = gfx::PatternPixel(x, y);
+        // Each run of inside pixels is one span.
+        for (int x = area.left; x <= area.right;) {
+            if (!inside[x - area.left]) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x <= area.right && inside[x - area.left]) ++x;
+            gfx::FillSpan(from, x - 1, y);
         }
     }
     gfx::StrokePixels(outline);

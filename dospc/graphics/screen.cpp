@@ -1,4 +1,6 @@
 // Screen memory, palette, viewport and the single-pixel calls.
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "dospc/graphics/painter.h"
@@ -8,11 +10,27 @@ namespace dospc {
 
 namespace gfx {
 
-ScreenMemory screen_memory{};
+constexpr size_t kHostPageBytes = 4096;
+static_assert(sizeof(ScreenMemory) % kHostPageBytes == 0);
+alignas(kHostPageBytes) ScreenMemory screen_memory{};
 GraphicsState state;
 
+void ClearScreenMemory() {
+    // Handing the pages back makes them read as zero without touching them:
+    // power-on and initgraph both clear, and only what is then drawn costs a
+    // page fault.
+    if (madvise(state.pixels.data(), state.pixels.size(), MADV_DONTNEED) != 0) state.pixels.fill(0);
+}
+
+void ReadyScreenMemory() {
+    // A mode that opens is drawn on: asking for every page of the screen in
+    // one call costs about half of what a page fault each costs. A kernel
+    // before 5.14 refuses, and the pages come one fault at a time as before.
+    madvise(state.pixels.data(), state.pixels.size(), MADV_POPULATE_WRITE);
+}
+
 void ResetDrawingState() {
-    state.pixels.fill(0);
+    ClearScreenMemory();
     state.palette_entry = kDefaultPaletteEntries;
     state.colour_register = DefaultColourRegisters();
     state.bk_colour = 0;
@@ -125,7 +143,7 @@ void clearviewport() {
 }
 
 void cleardevice() {
-    state.pixels.fill(0);
+    gfx::ClearScreenMemory();
     state.pen_x = 0;
     state.pen_y = 0;
     gfx::ScreenChanged();

@@ -755,4 +755,28 @@ TEST(SlabrixRun, UTF8SetNamesAreStoredInCodePage437) {
     }
 }
 
+// libpng is opened only for a screenshot: a copy that cannot be loaded (here
+// a file of text found first on the library path) fails the screenshot with
+// the loader's reason, and the conversion itself still ends complete.
+TEST(SlabrixRun, ScreenshotWithoutAUsablePngLibrarySaysWhyAndTheSetIsStillWritten) {
+    ScratchDir dir;
+    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+    std::filesystem::create_directory(dir.File("libs"));
+    WriteBytes(dir.File("libs/libpng16.so.16"), {'n', 'o', 't', ' ', 'E', 'L', 'F', '\n'});
+    const RunResult run =
+        Convert(dir, "PIC", "n\n",
+                "DOSPC_HEADLESS=1 DOSPC_SCREENSHOT=last.png LD_LIBRARY_PATH=" + dir.File("libs"));
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("DOSPC_SCREENSHOT: last.png: no PNG library to write it with: "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("libpng16.so.16"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("last.png")));
+    // The set is written whole: header, 44 tiles and the 16 palette lines.
+    const std::vector<uint8_t> set = ReadBytes(dir.File("V01.TIS"));
+    constexpr size_t kPaletteAt = 96 + 44 * 1448;
+    ASSERT_GT(set.size(), kPaletteAt);
+    EXPECT_EQ(std::count(set.begin() + kPaletteAt, set.end(), '\n'), 16);
+}
+
 }  // namespace

@@ -216,6 +216,74 @@ TEST_F(Drawing, FillpolyOutlineFollowsColourAndWriteMode) {
     }
 }
 
+// A rectangle is filled by whole rows; the same shape with one more point on
+// its first side goes the general way round. Both must leave every pixel of
+// a scribbled screen the same, whatever the order of the corners, the write
+// mode, the pattern, the clipping or a side of no length.
+TEST_F(Drawing, FillpolyRectangleMatchesTheSameShapeWithAnExtraPoint) {
+    struct Case {
+        const char* name;
+        std::vector<int> corners;  // x, y pairs, viewport-relative
+        int write_mode = COPY_PUT;
+        int pattern = SOLID_FILL;
+        viewporttype viewport{0, 0, kScreenWidth - 1, kScreenHeight - 1, 1};
+    };
+    const Case cases[] = {
+        {"across first", {10, 20, 30, 20, 30, 25, 10, 25}},
+        {"down first", {10, 20, 10, 25, 30, 25, 30, 20}},
+        {"from the bottom right", {30, 25, 10, 25, 10, 20, 30, 20}},
+        {"closed by a fifth point", {10, 20, 30, 20, 30, 25, 10, 25, 10, 20}},
+        {"xor outline", {10, 20, 30, 20, 30, 25, 10, 25}, XOR_PUT},
+        {"hatch pattern", {3, 5, 40, 5, 40, 33, 3, 33}, COPY_PUT, HATCH_FILL},
+        {"xor outline over a pattern", {3, 5, 40, 5, 40, 33, 3, 33}, XOR_PUT, INTERLEAVE_FILL},
+        {"one row", {10, 20, 30, 20, 30, 20, 10, 20}, XOR_PUT},
+        {"one column", {12, 8, 12, 8, 12, 30, 12, 30}, XOR_PUT},
+        {"one pixel", {8, 9, 8, 9, 8, 9, 8, 9}, XOR_PUT},
+        {"clipped at the viewport's top left",
+         {-5, -2, 10, -2, 10, 5, -5, 5},
+         XOR_PUT,
+         SOLID_FILL,
+         {15, 18, 45, 40, 1}},
+        {"clipped at the viewport's bottom right",
+         {20, 15, 40, 15, 40, 30, 20, 30},
+         COPY_PUT,
+         WIDE_DOT_FILL,
+         {15, 18, 45, 40, 1}},
+        {"partly off the screen", {630, 470, 650, 470, 650, 490, 630, 490}, XOR_PUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&c](const std::vector<int>& points) {
+            setviewport(0, 0, kScreenWidth - 1, kScreenHeight - 1, 1);
+            Scribble(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+            setviewport(c.viewport.left, c.viewport.top, c.viewport.right, c.viewport.bottom,
+                        c.viewport.clip);
+            setfillstyle(c.pattern, LIGHTCYAN);
+            setcolor(LIGHTRED);
+            setwritemode(c.write_mode);
+            fillpoly(static_cast<int>(points.size() / 2), points.data());
+            return std::vector<uint8_t>(ScreenPixels(),
+                                        ScreenPixels() + kScreenWidth * kScreenHeight);
+        };
+        const std::vector<uint8_t> rectangle = draw(c.corners);
+        std::vector<int> with_extra_point = c.corners;
+        const int mid_x = (c.corners[0] + c.corners[2]) / 2;
+        const int mid_y = (c.corners[1] + c.corners[3]) / 2;
+        with_extra_point.insert(with_extra_point.begin() + 2, {mid_x, mid_y});
+        const std::vector<uint8_t> general = draw(with_extra_point);
+        int differing = 0;
+        for (size_t i = 0; i < rectangle.size(); ++i) {
+            if (rectangle[i] != general[i] && differing++ < 5) {
+                ADD_FAILURE() << "pixel " << i % kScreenWidth << "," << i / kScreenWidth << ": "
+                              << int{rectangle[i]} << " against " << int{general[i]};
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // Something was drawn: the scribble is not what is left.
+        EXPECT_NE(rectangle, draw({}));
+    }
+}
+
 TEST_F(Drawing, FillpolyTriangleFillsInsideItsEdgesOnly) {
     setcolor(GREEN);
     setfillstyle(SOLID_FILL, GREEN);

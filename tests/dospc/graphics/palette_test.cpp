@@ -133,6 +133,7 @@ TEST_F(Palette, GenerationRisesOnEveryVisibleChange) {
 
 struct PngRead {
     int colour_type = -1;
+    int bit_depth = 0;
     std::vector<std::array<uint8_t, 3>> palette;
     std::vector<uint8_t> indices;  // one byte per pixel
     uint32_t width = 0, height = 0;
@@ -150,10 +151,11 @@ bool ReadPng(const std::string& path, PngRead* out) {
         return false;
     }
     png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_PACKING, nullptr);
+    png_read_info(png, info);
     out->width = png_get_image_width(png, info);
     out->height = png_get_image_height(png, info);
     out->colour_type = png_get_color_type(png, info);
+    out->bit_depth = png_get_bit_depth(png, info);  // as stored, before unpacking
     png_colorp colours = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &colours, &count) != 0) {
@@ -161,10 +163,14 @@ bool ReadPng(const std::string& path, PngRead* out) {
             out->palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
         }
     }
-    png_bytepp rows = png_get_rows(png, info);
+    png_set_packing(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != out->width) png_error(png, "not one byte a pixel");
+    out->indices.resize(size_t{out->width} * out->height);
     for (uint32_t y = 0; y < out->height; ++y) {
-        out->indices.insert(out->indices.end(), rows[y], rows[y] + out->width);
+        png_read_row(png, out->indices.data() + size_t{y} * out->width, nullptr);
     }
+    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return true;
@@ -201,6 +207,7 @@ TEST_F(Screenshot, IndexedPngHoldsIndicesAndShownColours) {
     PngRead png;
     ASSERT_TRUE(ReadPng(path, &png));
     EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.bit_depth, 4);  // 16 colours: two pixels a byte
     ASSERT_EQ(png.width, static_cast<uint32_t>(kScreenWidth));
     ASSERT_EQ(png.height, static_cast<uint32_t>(kScreenHeight));
     ASSERT_EQ(png.palette.size(), 16u);
