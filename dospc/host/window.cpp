@@ -458,6 +458,20 @@ bool HostOpenWindow(const char* title, bool mute) {
     return true;
 }
 
+bool HostDisplayReachable() {
+    if (host.window) {
+        return true;
+    }
+    if (!DisplayAvailable() || !LoadSdlLibrary()) {
+        return false;
+    }
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers());
+    // Started and stopped again: the window starts its own when it opens.
+    const VideoSubsystem video;
+    return video.Started();
+}
+
 bool HostWindowOpen() {
     return host.window.has_value();
 }
