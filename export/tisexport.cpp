@@ -26,6 +26,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n"
     "       tisexport --size N SET.TIS PICTURE\n";
+
+[[noreturn]] void Stop(const std::string& message) {
+    if (dospc::GraphicsActive()) dospc::closegraph();
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+    dospc::exit(kErrorStatus);
+}
+
 constexpr int kLargestSize = 99999;
 
 // A whole number of pixels, 1 to kLargestSize, digits only.
@@ -43,13 +51,6 @@ int ThumbnailSize(const char* text) {
              std::to_string(kLargestSize) + "; nothing written\n");
     }
     return size;
-}
-
-[[noreturn]] void Stop(const std::string& message) {
-    if (dospc::GraphicsActive()) dospc::closegraph();
-    std::fputs(message.c_str(), stderr);
-    std::fflush(stderr);
-    dospc::exit(kErrorStatus);
 }
 
 std::string Named(const char* file, const std::string& reason) {

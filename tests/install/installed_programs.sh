@@ -51,9 +51,10 @@ DOSPC_HEADLESS=1 DOSPC_SCRIPT=open.txt "$prefix/bin/tilvane" V01.TIS >tilvane.ou
     fail "tilvane headless: status $? $(cat tilvane.out)"
 [ -f sheet.png ] || fail "no screenshot of the sheet"
 
-# The pointer, in a window under Xvfb: the tip of the installed arrow is a
-# black column with white beside it from the second row; the driver's own
-# arrow is two pixels wide in its first row and white below-right of the tip.
+# The pointer, in a window under Xvfb, tip at (x, y). At (x+1, y) the
+# installed arrow shows the screen, the driver's own arrow is black; at
+# (x+1, y+1) and (x+2, y+2) the installed arrow is black, the driver's white;
+# (x+1, y+2) is white in both.
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
     echo "xvfb-run or xdotool missing: the pointer is not checked"
     exit 77
@@ -80,8 +81,9 @@ width=$(sed -n 's/.*Width: *//p' <<<"$info")
 height=$(sed -n 's/.*Height: *//p' <<<"$info")
 scale=$((width / 640 < height / 480 ? width / 640 : height / 480))
 left=$(((width - 640 * scale) / 2)) top=$(((height - 480 * scale) / 2))
-# A spot of the title screen's plain background, right of the selector.
-x=560 y=300
+# A spot of the file selector's plain blue, right of its buttons: the
+# arrow's outline shows black on it.
+x=250 y=235
 shown() { "$pixel" $((wx + left + $1 * scale)) $((wy + top + $2 * scale)); }
 seen=
 for _ in $(seq 100); do

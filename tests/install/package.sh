@@ -67,7 +67,7 @@ status=0
 apt-get install -s "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install -s: $(cat "$work/apt.log")"
 grep -q '^Inst tilvane ' "$work/apt.log" || fail "apt would not install it: $(cat "$work/apt.log")"
 
-lintian --no-cfg --allow-root "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q '^E: ' "$work/lintian.log"; then fail "lintian reports errors"; fi
 # Every warning left is named in the README with its reason.
