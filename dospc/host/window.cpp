@@ -1,6 +1,7 @@
 // The window: shows the screen, feeds the mouse and keyboard, plays the
 // speaker, and reports a close request.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdlib>
@@ -462,14 +463,34 @@ bool HostDisplayReachable() {
     if (host.window) {
         return true;
     }
-    if (!DisplayAvailable() || !LoadSdlLibrary()) {
+    // SDL tries Wayland whenever it is named.
+    if (VariableSet("WAYLAND_DISPLAY")) {
+        return true;
+    }
+    if (!VariableSet("DISPLAY")) {
         return false;
     }
-    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    Sdl().SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers());
-    // Started and stopped again: the window starts its own when it opens.
-    const VideoSubsystem video;
-    return video.Started();
+    // Asked of Xlib, the library SDL's X11 driver opens, not of SDL: its
+    // video started and stopped here, the window that follows may fail to
+    // open.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (xlib == nullptr) {
+        return false;
+    }
+    using OpenDisplayFn = void* (*)(const char*);
+    using CloseDisplayFn = int (*)(void*);
+    const auto open_display = reinterpret_cast<OpenDisplayFn>(dlsym(xlib, "XOpenDisplay"));
+    const auto close_display = reinterpret_cast<CloseDisplayFn>(dlsym(xlib, "XCloseDisplay"));
+    bool reachable = false;
+    if (open_display != nullptr && close_display != nullptr) {
+        void* display = open_display(nullptr);
+        reachable = display != nullptr;
+        if (reachable) {
+            close_display(display);
+        }
+    }
+    dlclose(xlib);
+    return reachable;
 }
 
 bool HostWindowOpen() {

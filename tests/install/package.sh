@@ -51,7 +51,7 @@ grep -qxF /usr/share/doc/tilvane/changelog.gz "$work/contents" || fail "no chang
 dpkg-deb -f "$deb" Description | head -n 1 | grep -q . || fail "no short description"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libpng16-16 zlib1g; do
+for library in libsdl2-2.0-0 libx11-6 libpng16-16 zlib1g; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 
