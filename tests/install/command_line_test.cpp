@@ -101,7 +101,7 @@ TEST(CommandLine, EveryArgumentCase) {
         {"tilvane --version", tilvane + " --version", "", 0, "tilvane " + version + "\n",
          Out::kExact, "", false},
         {"slabrix ./--help converts the picture named so",
-         "cd pictures && " + slabrix + " ./--help", "Help set\n", 0,
+         "sh -c " + Quote("cd pictures && exec " + slabrix + " ./--help"), "Help set\n", 0,
          "\n\nPlease enter a name for the tileset (40 characters max):\n", Out::kStartsWith, "",
          true},
         {"slabrix --help with another argument is the old usage", slabrix + " --help x", "", 8,

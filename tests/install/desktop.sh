@@ -31,7 +31,7 @@ out=$(desktop-file-validate "$source/desktop/tilvane.desktop" 2>&1) ||
 # The type database of our XML alone, in a scratch data folder.
 mkdir -p "$work/data/mime/packages" "$work/files"
 cp "$source/desktop/tilvane.xml" "$work/data/mime/packages/"
-update-mime-database "$work/data/mime" || fail "update-mime-database"
+XDG_DATA_DIRS="$work/data" update-mime-database "$work/data/mime" || fail "update-mime-database"
 
 cd "$work/files"
 "$make_sample" SAMPLE.PCX

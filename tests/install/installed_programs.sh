@@ -38,11 +38,15 @@ echo "Installed set" | "$prefix/bin/slabrix" SAMPLE >slabrix.out 2>&1 ||
 "$prefix/bin/tisexport" V01.TIS V01.png || fail "tisexport: status $?"
 file V01.png | grep -q 'PNG image data, 640 x 480' || fail "V01.png: $(file V01.png)"
 
-# Headless: the sheet of the set named on the command line, left by a click
-# beside the tiles and Esc in the selector.
+# Headless: the sheet of the set named on the command line (the sample's
+# tile 0, white frame and field of colour 1, and tile 1, field of colour 2,
+# at their places), left by a click beside the tiles and Esc in the selector.
 cat >open.txt <<'END'
 wait 300
 screenshot sheet.png
+expect-pixel 0 30 15
+expect-pixel 3 30 1
+expect-pixel 63 30 2
 click 600 30
 wait 300
 key Esc

@@ -48,8 +48,9 @@ done < <(find "$work/ref" -type f | sort)
 grep -qxF /usr/share/doc/tilvane/copyright "$work/contents" || fail "no copyright file"
 grep -qxF /usr/share/doc/tilvane/changelog.gz "$work/contents" || fail "no changelog"
 
-dpkg-deb -f "$deb" Description | head -n 1 | grep -q . || fail "no short description"
-[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "no long description"
+description=$(dpkg-deb -f "$deb" Description)
+[ -n "$(sed -n 1p <<<"$description")" ] || fail "no short description"
+[ "$(wc -l <<<"$description")" -gt 2 ] || fail "no long description"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2-2.0-0 libx11-6 libpng16-16 zlib1g; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
