@@ -16,19 +16,41 @@
 #include "dospc/graphics/graphics.h"
 #include "export/pcx_writer.h"
 #include "export/png_writer.h"
+#include "export/thumbnail.h"
 #include "viewer/loader.h"
 
 namespace tisexport {
 
 namespace {
 
-constexpr const char* kUsage = "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n";
+constexpr const char* kUsage =
+    "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n"
+    "       tisexport --size N SET.TIS PICTURE\n";
 
 [[noreturn]] void Stop(const std::string& message) {
     if (dospc::GraphicsActive()) dospc::closegraph();
     std::fputs(message.c_str(), stderr);
     std::fflush(stderr);
     dospc::exit(kErrorStatus);
+}
+
+constexpr int kLargestSize = 99999;
+
+// A whole number of pixels, 1 to kLargestSize, digits only.
+int ThumbnailSize(const char* text) {
+    int size = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || size > kLargestSize) {
+            size = 0;
+            break;
+        }
+        size = size * 10 + (*p - '0');
+    }
+    if (size < 1 || size > kLargestSize) {
+        Stop(std::string("tisexport: --size ") + text + ": not a whole number from 1 to " +
+             std::to_string(kLargestSize) + "; nothing written\n");
+    }
+    return size;
 }
 
 std::string Named(const char* file, const std::string& reason) {
@@ -142,11 +164,20 @@ void PlaceTiles(const tileset::TileImage* const* tiles, Picture* picture) {
 }
 
 int RunTisExport(int argc, const char* const* argv) {
+    // A thumbnail: the option counts only in a command line of four
+    // arguments, so every two-argument one keeps its meaning.
+    int thumbnail_size = 0;
+    if (argc == 5 && std::strcmp(argv[1], "--size") == 0) {
+        thumbnail_size = ThumbnailSize(argv[2]);
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 3) Stop(kUsage);
     const char* set_name = argv[1];
     const char* picture_name = argv[2];
 
-    const PictureFormat format = FormatOf(picture_name);
+    // A thumbnailer names its output as it likes; a thumbnail is always a PNG.
+    const PictureFormat format = thumbnail_size > 0 ? PictureFormat::kPng : FormatOf(picture_name);
     if (format == PictureFormat::kUnknown) {
         Stop(Named(picture_name,
                    "unknown picture type: the name must end in .pcx or .png; nothing written"));
@@ -199,7 +230,13 @@ int RunTisExport(int argc, const char* const* argv) {
     dospc::closegraph();
 
     std::vector<uint8_t> bytes;
-    if (format == PictureFormat::kPcx) {
+    if (thumbnail_size > 0) {
+        const Thumbnail thumbnail = ScaleToFit(picture.get(), thumbnail_size);
+        std::string error;
+        if (!EncodeThumbnailPng(&thumbnail, &bytes, &error)) {
+            Stop(Named(picture_name, "cannot be encoded (" + error + "); nothing written"));
+        }
+    } else if (format == PictureFormat::kPcx) {
         bytes = EncodePcx(picture.get());
     } else {
         std::string error;

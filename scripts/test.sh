@@ -5,7 +5,7 @@
 # target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --test
 cmake --preset default >/dev/null
 cmake --build --preset default
 ctest --preset default

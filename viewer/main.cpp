@@ -1,10 +1,48 @@
+#include <cstdio>
+#include <string>
+
+#include "cli/about.h"
 #include "dospc/dos/dos.h"
 #include "dospc/machine/machine.h"
+#include "viewer/arguments.h"
 #include "viewer/tilvane.h"
 
-int main() {
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: tilvane [FOLDER | SET.TIS]\n"
+    "A mouse-driven viewer of tile sets: the file selector lists the sets (*.tis,\n"
+    "in any case) of the current folder or of FOLDER with their names; a picked\n"
+    "set shows as a sheet of its tiles, a clicked tile magnified. With SET.TIS it\n"
+    "opens that set's sheet at once. Esc in the file selector ends it.\n"
+    "Without a display, DOSPC_HEADLESS=1 runs it headless.\n"
+    "\n"
+    "Exit status: 0 a normal end; 1 no display, or the display was lost;\n"
+    "2 a DOSPC_* setting is wrong; 3 a headless run waits for input that cannot\n"
+    "come; 8 a wrong argument, no VGA, or no memory for the tiles.\n"
+    "\n"
+    "More in the manual: man tilvane\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const auto status = cli::AnswerAbout(argc, argv, "tilvane", kHelp)) return *status;
+    tilvane::StartRequest start;
+    std::string error;
+    if (!tilvane::ReadArguments(argc, argv, &start, &error)) {
+        std::fprintf(stderr, "tilvane: %s\n", error.c_str());
+        return tilvane::kWrongArgumentStatus;
+    }
     dospc::PowerOn("tilvane");
+    // Without a display the viewer would run unseen, with the terminal taken
+    // for its keyboard: say so and stop before graphics mode.
+    if (dospc::NoDisplayForWindow()) {
+        std::fprintf(stderr,
+                     "tilvane: no display to open a window on; DOSPC_HEADLESS=1 runs it "
+                     "headless\n");
+        dospc::exit(tilvane::kNoDisplayStatus);
+    }
     // Through the machine's end, which turns a clean status into a failure
     // when the screenshot asked for could not be written.
-    dospc::exit(tilvane::RunTilvane());
+    dospc::exit(tilvane::RunTilvane(start));
 }

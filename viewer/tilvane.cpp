@@ -176,8 +176,31 @@ int RunMainLoop() {
     return 0;
 }
 
-int RunTilvane() {
+namespace {
+
+// From the title screen straight to the set named on the command line, as
+// if the selector had picked it.
+void ShowStartSet(const std::string& path) {
+    toolkit::HideMouse();
+    dospc::clearviewport();
+    DrawTitleScreen();
+    toolkit::ShowMouse();
+    TileSetPath = path;
+    toolkit::HideMouse();
+    LoadTileSet();
+    if (LastLoad.opened == 0) {
+        ShowCannotOpen(TileSetPath);
+        return;
+    }
+    ShowSheetUntilLeft();
+}
+
+}  // namespace
+
+int RunTilvane(const StartRequest& start) {
     StartTilvane();
+    SelectorPath = SelectorPathFor(start);
+    if (start.kind == StartRequest::Kind::kSet) ShowStartSet(start.path);
     return RunMainLoop();
 }
 

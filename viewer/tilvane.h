@@ -6,11 +6,14 @@
 #include <string>
 
 #include "toolkit/filesel/filelist.h"
+#include "viewer/arguments.h"
 
 namespace tilvane {
 
 inline constexpr int kNoVgaStatus = 8;
 inline constexpr int kNoMemoryStatus = 8;
+inline constexpr int kWrongArgumentStatus = 8;
+inline constexpr int kNoDisplayStatus = 1;
 
 inline constexpr char kTitle[] = "Tilvane II";
 inline constexpr char kCredit[] = "A viewer for Quorel tile sets";
@@ -27,7 +30,9 @@ inline int16_t TickedEntries = 0;
 // The whole run; returns the exit status of a normal end. Stops through
 // dospc::exit with status 8 when the user declines to run without VGA or the
 // tile buffers cannot be had.
-int RunTilvane();
+// A folder starts the selector there; a set is shown at once, and the
+// selector later opens on its folder.
+int RunTilvane(const StartRequest& start = {});
 
 // Start-up up to the main loop: drivers and fonts, the adapter check, the
 // tile buffers, the toolkit, the mouse and the rectangle table.

@@ -9,6 +9,8 @@ namespace dospc {
 // Opens the window; false when no display can be had (the run goes on headless).
 bool HostOpenWindow(const char* title, bool mute);
 bool HostWindowOpen();
+// Whether a window could be opened now: a display is named and answers.
+bool HostDisplayReachable();
 void HostCloseWindow();
 
 // Handles pending window events (pointer, buttons, keys, close request) and

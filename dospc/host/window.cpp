@@ -1,6 +1,7 @@
 // The window: shows the screen, feeds the mouse and keyboard, plays the
 // speaker, and reports a close request.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #include <array>
@@ -631,6 +632,40 @@ bool HostOpenWindow(const char* title, bool mute) {
     Sdl().RenderPresent(w.renderer.get());
     w.mute = mute;
     return true;
+}
+
+bool HostDisplayReachable() {
+    if (host.window) {
+        return true;
+    }
+    // SDL tries Wayland whenever it is named.
+    if (VariableSet("WAYLAND_DISPLAY")) {
+        return true;
+    }
+    if (!VariableSet("DISPLAY")) {
+        return false;
+    }
+    // Asked of Xlib, the library SDL's X11 driver opens, not of SDL: its
+    // video started and stopped here, the window that follows may fail to
+    // open.
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (xlib == nullptr) {
+        return false;
+    }
+    using OpenDisplayFn = void* (*)(const char*);
+    using CloseDisplayFn = int (*)(void*);
+    const auto open_display = reinterpret_cast<OpenDisplayFn>(dlsym(xlib, "XOpenDisplay"));
+    const auto close_display = reinterpret_cast<CloseDisplayFn>(dlsym(xlib, "XCloseDisplay"));
+    bool reachable = false;
+    if (open_display != nullptr && close_display != nullptr) {
+        void* display = open_display(nullptr);
+        reachable = display != nullptr;
+        if (reachable) {
+            close_display(display);
+        }
+    }
+    dlclose(xlib);
+    return reachable;
 }
 
 bool HostWindowOpen() {

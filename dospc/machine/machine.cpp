@@ -218,13 +218,21 @@ bool NoInputLeft() {
     return !ScriptPlaying() || ScriptUsedUp();
 }
 
+// Why no input will come, in the terms the user gave the run.
+const char* WaitingForeverMessage() {
+    if (ScriptPlaying()) {
+        return kScriptEndedMessage;
+    }
+    return state.stdin_is_terminal ? kNoScriptForMouseMessage : kNoScriptNoTerminalMessage;
+}
+
 void CheckWaitingForever(uint64_t now_us) {
     if (!NoInputLeft()) {
         return;
     }
     const uint64_t since_us = ScriptPlaying() ? ScriptLastActionUs() : 0;
     if (now_us >= since_us + kInputWaitLimitUs) {
-        StopRun("script ended while the program waits for input", kScriptEndedStatus);
+        StopRun(WaitingForeverMessage(), kScriptEndedStatus);
     }
 }
 
@@ -354,6 +362,11 @@ const MachineConfig& CurrentConfig() {
 
 bool HeadlessRun() {
     return state.headless;
+}
+
+bool NoDisplayForWindow() {
+    return state.config.screen == ScreenSetting::kProgramDefault && !state.headless &&
+           state.config.script_path.empty() && !HostDisplayReachable();
 }
 
 uint64_t MachinePollCount() {

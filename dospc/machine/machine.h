@@ -51,6 +51,10 @@ const MachineConfig& CurrentConfig();
 using StateReset = void (*)();
 bool AddPowerOnReset(StateReset reset);
 bool HeadlessRun();
+// True when the program leaves the screen to its default, wants a window,
+// has no script, and no display can be opened: a run that would go on
+// unseen. Asks the display, so it is called once, before graphics mode.
+bool NoDisplayForWindow();
 
 // One input poll: every read of the mouse position, buttons, press or release
 // data and every keyboard check calls this. It advances the virtual clock,
@@ -73,6 +77,11 @@ inline constexpr uint64_t kPollStepUs = 1000;
 // How long a headless run may wait for input it will never get.
 inline constexpr uint64_t kInputWaitLimitUs = 10'000'000;
 inline constexpr int kScriptEndedStatus = 3;
+inline constexpr char kScriptEndedMessage[] = "script ended while the program waits for input";
+inline constexpr char kNoScriptNoTerminalMessage[] =
+    "no input can come: standard input is not a terminal and no script was given (DOSPC_SCRIPT)";
+inline constexpr char kNoScriptForMouseMessage[] =
+    "no input can come: the program waits for the mouse and no script was given (DOSPC_SCRIPT)";
 inline constexpr int kBadSetupStatus = 2;
 // The window went away without a close request.
 inline constexpr int kWindowLostStatus = 1;

@@ -1,7 +1,10 @@
 #include "toolkit/mouse/cursor.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "dospc/dos/dos.h"
 #include "toolkit/mouse/mouse.h"
@@ -50,6 +53,16 @@ void LoadCursorFile(const char* name, int16_t* status) {
     HideMouse();
     SetMouseCursor(&work);
     ShowMouse();
+}
+
+std::string InstalledArrowCursorFile() {
+    char program[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof program) return "";
+    const std::string path(program, static_cast<size_t>(length));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return path.substr(0, slash + 1) + kInstalledArrowFromProgram;
 }
 
 void ResetCursorLoader() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace toolkit {
 
@@ -19,6 +20,13 @@ struct CursorShape {
 
 // The arrow that OpenMouse loads from the current directory.
 inline constexpr char kArrowCursorFile[] = "Larrow.CUR";
+// Where the arrow is installed, from the folder that holds the program.
+inline constexpr char kInstalledArrowFromProgram[] = "../share/tilvane/Larrow.CUR";
+
+// The installed arrow's full name for the running program, found through
+// its own executable so that a moved installation still finds it; "" when
+// the program's place cannot be read.
+std::string InstalledArrowCursorFile();
 
 // status 0: the file was opened and its shape set; -1: it could not be
 // opened and nothing changed. A file shorter than 66 bytes leaves the mask

@@ -222,6 +222,8 @@ void OpenMouse(const char* fileName) {
     ShowMouse();
     KeyHit = 0;
     LoadCursorFile(kArrowCursorFile, &SaveStatus);
+    // None in the current folder: the one installed with the program.
+    if (SaveStatus != 0) LoadCursorFile(InstalledArrowCursorFile().c_str(), &SaveStatus);
     LoadCursorFile(fileName, &SaveStatus);
 }
 

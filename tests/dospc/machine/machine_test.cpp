@@ -1,6 +1,7 @@
 #include "dospc/machine/machine.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,11 +147,18 @@ TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
         const char* name;
         const char* script;  // nullptr: no script
         uint64_t stop_us;
+        const char* message;
     };
+    // A test's standard input is never a terminal here: a terminal would feed
+    // the keyboard, and the run would wait for it.
     constexpr Case kCases[] = {
-        {"no script", nullptr, kInputWaitLimitUs},
-        {"script used up", "key a\n", kPollsPerAction * kPollStepUs + kInputWaitLimitUs},
-        {"wait at the end", "wait 3000\n", kPollsPerAction * kPollStepUs + kInputWaitLimitUs},
+        {"no script", nullptr, kInputWaitLimitUs,
+         "no input can come: standard input is not a terminal and no script was given "
+         "(DOSPC_SCRIPT)\n"},
+        {"script used up", "key a\n", kPollsPerAction * kPollStepUs + kInputWaitLimitUs,
+         "script ended while the program waits for input\n"},
+        {"wait at the end", "wait 3000\n", kPollsPerAction * kPollStepUs + kInputWaitLimitUs,
+         "script ended while the program waits for input\n"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +177,7 @@ TEST_F(MachineTest, WaitingForInputThatNeverComesEndsTheRun) {
         });
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, kScriptEndedStatus);
-        EXPECT_EQ(err, "script ended while the program waits for input\n");
+        EXPECT_EQ(err, c.message);
         EXPECT_EQ(ClockNowUs(), c.stop_us);
     }
 }
@@ -191,8 +199,14 @@ TEST_F(MachineTest, WaitingOnAButtonWithoutAMouseDriverEndsTheRun) {
                 }
             }
         });
+        // No keyboard is read, so a terminal on standard input changes nothing
+        // but the reason given.
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "script ended while the program waits for input\n");
+                  isatty(STDIN_FILENO) != 0
+                      ? "no input can come: the program waits for the mouse and no script was "
+                        "given (DOSPC_SCRIPT)\n"
+                      : "no input can come: standard input is not a terminal and no script was "
+                        "given (DOSPC_SCRIPT)\n");
         EXPECT_EQ(status, kScriptEndedStatus);
         EXPECT_EQ(ClockNowUs(), kInputWaitLimitUs);
     }
