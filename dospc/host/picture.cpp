@@ -119,9 +119,24 @@ bool FramePacer::Due(uint64_t now_us, bool screen_changed, bool idle) const {
         // screen goes out as soon as the program waits.
         return last_busy_ || SinceLastEndUs(now_us) >= IdleGapUs();
     }
+    // The first drawing after a quiet spell of a frame or more goes out at
+    // once: a program that draws a stand-by message and then computes
+    // without a call may leave this the last chance to show it, however long
+    // the last present took (on a loaded machine, long).
+    if (quiet_ && quiet_to_us_ - quiet_from_us_ >= kFrameIntervalUs) {
+        return true;
+    }
     // A program that draws and then computes without a call may leave this
     // the last chance for a while to show what it drew.
     return SinceLastEndUs(now_us) >= BusyGapUs();
+}
+
+void FramePacer::Waited(uint64_t now_us) {
+    if (!quiet_) {
+        quiet_ = true;
+        quiet_from_us_ = now_us;
+    }
+    quiet_to_us_ = std::max(quiet_to_us_, now_us);
 }
 
 void FramePacer::Presented(uint64_t start_us, uint64_t end_us, bool idle) {
@@ -129,6 +144,8 @@ void FramePacer::Presented(uint64_t start_us, uint64_t end_us, bool idle) {
     last_end_us_ = std::max(start_us, end_us);
     last_cost_us_ = last_end_us_ - start_us;
     last_busy_ = !idle;
+    quiet_ = false;
+    quiet_from_us_ = quiet_to_us_ = 0;
 }
 
 uint32_t FramePacer::IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const {

@@ -700,6 +700,9 @@ void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
         w.audio->SetFrequency(frequency_hz);
     }
     UpdateHostPointer(w);
+    if (idle && !ScreenChanged(w)) {
+        w.pacer.Waited(now_us);
+    }
     if (w.pacer.Due(now_us, ScreenChanged(w), idle)) {
         Present(w, now_us, idle);
     }

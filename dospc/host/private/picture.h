@@ -76,6 +76,8 @@ class FramePacer {
     bool Due(uint64_t now_us, bool screen_changed, bool idle) const;
     // `idle`: the program was waiting for input, so the frame is complete.
     void Presented(uint64_t start_us, uint64_t end_us, bool idle);
+    // The program waits for input, and the frame shown is the screen.
+    void Waited(uint64_t now_us);
     // How long an idle host may wait for events: at most `limit_ms`, less
     // when a changed screen must be shown sooner.
     uint32_t IdleWaitMs(uint64_t now_us, bool screen_changed, uint32_t limit_ms) const;
@@ -89,6 +91,10 @@ class FramePacer {
     uint64_t last_end_us_ = 0;
     uint64_t last_cost_us_ = 0;
     bool last_busy_ = false;
+    // The stretch of waits with the frame up to date since the last present.
+    bool quiet_ = false;
+    uint64_t quiet_from_us_ = 0;
+    uint64_t quiet_to_us_ = 0;
 };
 
 }  // namespace dospc

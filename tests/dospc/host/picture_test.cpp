@@ -203,6 +203,42 @@ TEST(FramePacerTest, FramesArePacedFromTheEndOfTheLastPresent) {
     }
 }
 
+// A drawing call after the program has waited for input a frame or more,
+// with the screen shown, goes out at once, however long the last present
+// took; waits shorter than a frame between drawing calls do not count.
+TEST(FramePacerTest, TheFirstDrawingAfterAQuietSpellIsShownAtOnce) {
+    struct Case {
+        const char* name;
+        uint64_t cost_us;
+        uint64_t quiet_from_us;  // after the present's end; 0: no wait
+        uint64_t quiet_to_us;
+        uint64_t draw_us;
+        bool due;
+    };
+    const Case cases[] = {
+        {"a slow present, then half a second of waiting", 300'000, 10'000, 510'000, 511'000, true},
+        {"a wait of one frame", 10'000, 100, 16'766, 16'800, true},
+        {"a wait just under a frame", 10'000, 100, 16'765, 16'800, false},
+        {"one poll between two drawing calls", 300'000, 100, 100, 200, false},
+        {"no wait at all", 300'000, 0, 0, 600'000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePacer pacer;
+        pacer.Presented(10'000'000 - c.cost_us, 10'000'000, true);
+        if (c.quiet_from_us != 0) {
+            for (uint64_t t = c.quiet_from_us; t < c.quiet_to_us; t += 1'000) {
+                pacer.Waited(10'000'000 + t);
+            }
+            pacer.Waited(10'000'000 + c.quiet_to_us);
+        }
+        EXPECT_EQ(pacer.Due(10'000'000 + c.draw_us, true, false), c.due);
+        pacer.Presented(10'000'000 + c.draw_us, 10'000'000 + c.draw_us + c.cost_us, false);
+        EXPECT_FALSE(pacer.Due(10'000'000 + c.draw_us + c.cost_us + 1, true, false))
+            << "a present ends the quiet spell";
+    }
+}
+
 // A program that draws without a pause, on a window whose every present
 // takes `cost_us`: presents keep to a quarter of the time at most, and the
 // screen is still shown from time to time.
