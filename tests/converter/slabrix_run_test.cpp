@@ -70,6 +70,18 @@ Picture PatternedPicture() {
     return picture;
 }
 
+// Converts a picture with `typed` as the set name's line and checks the
+// name field's 40 bytes.
+void ExpectNameStored(const std::string& typed, const std::string& stored) {
+    ScratchDir dir;
+    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+    const RunResult run = Convert(dir, "PIC", typed);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
+    ASSERT_GE(file.size(), 40u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 40), stored);
+}
+
 Picture RandomPicture() {
     std::mt19937 random(20261215);
     Picture picture(640 * 480);
@@ -229,13 +241,7 @@ TEST(SlabrixRun, SetNameIsStoredAsTypedInFortyBytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
-        const RunResult run = Convert(dir, "PIC", c.typed);
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
-        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
-        ASSERT_GE(file.size(), 40u);
-        EXPECT_EQ(std::string(file.begin(), file.begin() + 40), c.stored);
+        ExpectNameStored(c.typed, c.stored);
     }
 }
 
@@ -745,13 +751,7 @@ TEST(SlabrixRun, UTF8SetNamesAreStoredInCodePage437) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
-        const RunResult run = Convert(dir, "PIC", c.typed);
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
-        const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
-        ASSERT_GE(file.size(), 40u);
-        EXPECT_EQ(std::string(file.begin(), file.begin() + 40), c.stored);
+        ExpectNameStored(c.typed, c.stored);
     }
 }
 
