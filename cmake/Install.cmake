@@ -7,12 +7,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
 add_library(tilekit_about INTERFACE)
 target_include_directories(tilekit_about INTERFACE ${CMAKE_BINARY_DIR}/generated
                                                    ${PROJECT_SOURCE_DIR})
-set(tilekit_programs slabrix)
-foreach(program tilvane tisexport)
-  if(TARGET ${program})
-    list(APPEND tilekit_programs ${program})
-  endif()
-endforeach()
+set(tilekit_programs slabrix tilvane tisexport)
 foreach(program IN LISTS tilekit_programs)
   target_link_libraries(${program} PRIVATE tilekit_about)
 endforeach()

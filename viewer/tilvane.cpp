@@ -6,7 +6,6 @@
 
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
-#include "dospc/machine/machine.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
 #include "toolkit/filesel/scrollbar.h"

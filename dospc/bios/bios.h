@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
+
 namespace dospc {
 
 inline constexpr int kKeyBufferSize = 16;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dospc/bios/bios.h"
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
 
 namespace dospc {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
+
 namespace dospc {
 
 enum class ClockMode { kVirtual, kReal };

@@ -119,4 +119,8 @@ void delay(unsigned ms) {
     MachineDelay(ms);
 }
 
+uint64_t ElapsedUs() {
+    return ClockNowUs();
+}
+
 }  // namespace dospc

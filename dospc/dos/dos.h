@@ -92,9 +92,16 @@ void clrscr();
 void sound(unsigned frequency_hz);
 void nosound();
 void delay(unsigned ms);
+// Emulated microseconds since power-on, on the clock delay() waits by: a
+// program's own pacing (a held button's repeat) reads it.
+uint64_t ElapsedUs();
 
 // ---- Program end -----------------------------------------------------------
 
 [[noreturn]] void exit(int status);
+// What the program wants run when the user closes the window, before the
+// program ends with status 0.
+using CloseHandler = void (*)();
+void SetCloseHandler(CloseHandler handler);
 
 }  // namespace dospc

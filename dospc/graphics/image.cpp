@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "dospc/graphics/painter.h"
 #include "dospc/graphics/planar.h"
+#include "dospc/graphics/private/painter.h"
 #include "dospc/memory/memory.h"
 
 namespace dospc {

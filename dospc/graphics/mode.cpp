@@ -1,6 +1,6 @@
 // Driver and font registration, detection and the graphics mode itself.
-#include "dospc/graphics/painter.h"
-#include "dospc/graphics/state.h"
+#include "dospc/graphics/private/painter.h"
+#include "dospc/graphics/private/state.h"
 
 namespace dospc {
 

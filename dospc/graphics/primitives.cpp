@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dospc/graphics/painter.h"
+#include "dospc/graphics/private/painter.h"
 
 namespace dospc {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "dospc/graphics/painter.h"
-#include "dospc/graphics/state.h"
+#include "dospc/graphics/private/painter.h"
+#include "dospc/graphics/private/state.h"
 
 namespace dospc {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "dospc/graphics/painter.h"
+#include "dospc/graphics/private/painter.h"
 
 namespace dospc {
 

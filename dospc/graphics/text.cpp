@@ -18,7 +18,7 @@
 
 #include "dospc/graphics/fontdata.h"
 #include "dospc/graphics/graphics.h"
-#include "dospc/graphics/state.h"
+#include "dospc/graphics/private/state.h"
 
 namespace dospc {
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
+
 namespace dospc {
 
 // Opens the window; false when no display can be had (the run goes on headless).

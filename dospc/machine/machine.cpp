@@ -10,6 +10,7 @@
 #include "dospc/bios/bios.h"
 #include "dospc/bios/keys.h"
 #include "dospc/clock/clock.h"
+#include "dospc/dos/dos.h"
 #include "dospc/ems/ems.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
+
 namespace dospc {
 
 enum class Adapter { kVga, k8514, kEga, kCga };
@@ -92,10 +94,5 @@ inline constexpr int kWindowLostStatus = 1;
 [[noreturn]] void MachineExit(int status);
 using ExitInterceptor = void (*)(int status);
 void SetExitInterceptor(ExitInterceptor interceptor);
-
-// What the program wants run when the user closes the window, before the
-// program ends with status 0.
-using CloseHandler = void (*)();
-void SetCloseHandler(CloseHandler handler);
 
 }  // namespace dospc

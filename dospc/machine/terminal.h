@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dospc/bios/bios.h"
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
 
 namespace dospc {
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dospc/memory/interrupts.h"
+#include "dospc_machine_face.h"  // machine face: not for programs or the toolkit
 
 namespace dospc {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "dospc/clock/clock.h"
+#include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/mouse/mouse.h"
@@ -86,7 +86,7 @@ int16_t PacedStep(Part part, int16_t stepSize) {
     GetButtonPress(0, &state, &presses, &x, &y);
     GetButtonPress(1, &state, &pressesRight, &x, &y);
     const bool down = (state & 3) != 0;
-    const uint64_t now = dospc::ClockNowUs();
+    const uint64_t now = dospc::ElapsedUs();
     if (presses > 0 || pressesRight > 0 || (down && part != heldPart)) {
         heldPart = down ? part : Part::kNone;
         nextStepUs = now + ScrollRepeatDelayUs;

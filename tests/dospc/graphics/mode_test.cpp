@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "dospc/graphics/state.h"
 #include "tests/dospc/graphics/screen_fixture.h"
 
 namespace dospc::testing {
@@ -142,7 +141,14 @@ TEST_F(Mode, InitgraphResetsStateAndOpensThroughTheHook) {
     setviewport(10, 10, 50, 50, 0);
     moveto(7, 8);
     putpixel(20, 20, 9);
-    TextState() = textsettingstype{TRIPLEX_FONT, VERT_DIR, 4, CENTER_TEXT, BOTTOM_TEXT};
+    ASSERT_GE(registerbgifont(&triplex_font), 0);
+    settextstyle(TRIPLEX_FONT, VERT_DIR, 4);
+    settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+    textsettingstype away{};
+    gettextsettings(&away);
+    ASSERT_EQ(away.font, TRIPLEX_FONT);
+    ASSERT_EQ(away.direction, VERT_DIR);
+    ASSERT_EQ(away.charsize, 4);
 
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
@@ -167,7 +173,8 @@ TEST_F(Mode, InitgraphResetsStateAndOpensThroughTheHook) {
     EXPECT_EQ(gety(), 0);
     EXPECT_EQ(getpixel(10, 10), 0u);  // screen cleared (absolute (20, 20) before)
     EXPECT_EQ(ScreenPixels()[20 * kScreenWidth + 20], 0);
-    const textsettingstype& text = TextState();
+    textsettingstype text{};
+    gettextsettings(&text);
     EXPECT_EQ(text.font, DEFAULT_FONT);
     EXPECT_EQ(text.direction, HORIZ_DIR);
     EXPECT_EQ(text.charsize, 1);
