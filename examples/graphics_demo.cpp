@@ -3,6 +3,7 @@
 //
 //   graphics_demo OUTPUT.png
 #include <cstdio>
+#include <string>
 
 #include "dospc/graphics/graphics.h"
 
@@ -48,8 +49,8 @@ void Primitives() {
 
     setcolor(WHITE);
     setfillstyle(SOLID_FILL, RED);
-    const int star[] = {340, 78, 352, 104, 380, 106, 358, 122, 366, 148, 340, 132,
-                        314, 148, 322, 122, 300, 106, 328, 104, 340, 78};
+    const int star[] = {340, 78,  352, 104, 380, 106, 358, 122, 366, 148, 340,
+                        132, 314, 148, 322, 122, 300, 106, 328, 104, 340, 78};
     fillpoly(11, star);
 
     setfillstyle(SOLID_FILL, BLUE);
@@ -144,9 +145,9 @@ int main(int argc, char** argv) {
     FillPatterns();
     Images();
     Fonts();
-    const char* error = nullptr;
+    std::string error;
     if (!SaveScreenshot(argv[1], &error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error != nullptr ? error : "cannot write");
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     closegraph();

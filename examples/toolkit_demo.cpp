@@ -5,6 +5,7 @@
 //   toolkit_demo              waits for a key or a click, then closes
 //   toolkit_demo OUTPUT.png   saves the screen and closes
 #include <cstdio>
+#include <string>
 
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
@@ -129,9 +130,9 @@ int main(int argc, char** argv) {
     Shapes();
 
     if (argc == 2) {
-        const char* error = nullptr;
+        std::string error;
         if (!dospc::SaveScreenshot(argv[1], &error)) {
-            std::fprintf(stderr, "%s: %s\n", argv[1], error != nullptr ? error : "cannot write");
+            std::fprintf(stderr, "%s\n", error.c_str());
             GM_close();
             dospc::exit(1);
         }

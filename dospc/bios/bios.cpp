@@ -70,9 +70,4 @@ bool BiosKeyPop(KeyStroke* key) {
     return true;
 }
 
-void BiosKeyFlush() {
-    state.head = 0;
-    state.count = 0;
-}
-
 }  // namespace dospc

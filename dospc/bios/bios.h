@@ -23,6 +23,5 @@ void BiosTimerUpdate(uint64_t now_us);
 bool BiosKeyPush(KeyStroke key);
 bool BiosKeyAvailable();
 bool BiosKeyPop(KeyStroke* key);
-void BiosKeyFlush();
 
 }  // namespace dospc

@@ -26,7 +26,7 @@ ConsoleState state;
 void ResetConsole() {
     state = ConsoleState{};
 }
-[[maybe_unused]] const bool reset_on_power_on = AddPowerOnReset(&ResetConsole);
+[[maybe_unused]] const bool kResetAtPowerOn = AddPowerOnReset(&ResetConsole);
 
 void DropRestOfLine() {
     for (int c = std::getc(stdin); c != EOF && c != '\n'; c = std::getc(stdin)) {

@@ -9,6 +9,16 @@
 
 namespace dospc {
 
+// ---- State cleared at power-on ----------------------------------------------
+
+// The run-time above the machine (the DOS services, the toolkit, a program's
+// own layers) keeps state of its own that a power-on must clear too. Each
+// file that keeps some registers its reset once, from a static initialiser
+// named kResetAtPowerOn, so that only what a program links is reset; every
+// power-on runs them all. Returns true, for that initialiser.
+using StateReset = void (*)();
+bool AddPowerOnReset(StateReset reset);
+
 // ---- Files -----------------------------------------------------------------
 
 // Like std::fopen, but the last path component is matched case-insensitively

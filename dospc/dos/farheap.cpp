@@ -13,7 +13,7 @@ namespace {
 std::optional<unsigned long> bytes_left;  // what may still be handed out
 unsigned long calls_until_failure = 0;    // 0: no call is marked to fail
 
-[[maybe_unused]] const bool reset_on_power_on = AddPowerOnReset(&FarHeapNoFailures);
+[[maybe_unused]] const bool kResetAtPowerOn = AddPowerOnReset(&FarHeapNoFailures);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace dospc {
 
@@ -45,8 +46,22 @@ enum GraphicsResult : int {
 };
 
 enum Colour : int {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
+    BLACK,
+    BLUE,
+    GREEN,
+    CYAN,
+    RED,
+    MAGENTA,
+    BROWN,
+    LIGHTGRAY,
+    DARKGRAY,
+    LIGHTBLUE,
+    LIGHTGREEN,
+    LIGHTCYAN,
+    LIGHTRED,
+    LIGHTMAGENTA,
+    YELLOW,
+    WHITE,
 };
 
 // Write modes for lines and operations for putimage share one numbering.
@@ -68,9 +83,21 @@ enum FillPattern : int {
     USER_FILL,
 };
 
-enum FontId : int { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SMALL_FONT = 2, SANS_SERIF_FONT = 3, GOTHIC_FONT = 4 };
+enum FontId : int {
+    DEFAULT_FONT = 0,
+    TRIPLEX_FONT = 1,
+    SMALL_FONT = 2,
+    SANS_SERIF_FONT = 3,
+    GOTHIC_FONT = 4
+};
 enum TextDirection : int { HORIZ_DIR = 0, VERT_DIR = 1 };
-enum TextJustification : int { LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, BOTTOM_TEXT = 0, TOP_TEXT = 2 };
+enum TextJustification : int {
+    LEFT_TEXT = 0,
+    CENTER_TEXT = 1,
+    RIGHT_TEXT = 2,
+    BOTTOM_TEXT = 0,
+    TOP_TEXT = 2
+};
 
 // What registerbgidriver / registerbgifont take: the linked-in driver and
 // fonts. Their contents are opaque; only their identity matters.
@@ -185,9 +212,9 @@ const uint8_t* ScreenPixels();
 Rgb6 ShownColour(int index);
 // Rises on every change of the screen or of the colours it is shown in.
 uint64_t ScreenGeneration();
-// Writes the screen as an indexed PNG; false (with errno-style message in
-// *error when given) on failure.
-bool SaveScreenshot(const char* path, const char** error = nullptr);
+// Writes the screen as an indexed PNG; false (with a message that names the
+// path in *error when given) on failure.
+bool SaveScreenshot(const char* path, std::string* error = nullptr);
 
 // Called by initgraph after the mode is set and by closegraph before it is
 // left; the machine installs these to open and close the window.

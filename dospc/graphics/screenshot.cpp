@@ -145,21 +145,14 @@ constexpr uint8_t Level8(uint8_t level6) {
     return static_cast<uint8_t>((level6 * 255 + 31) / 63);
 }
 
-// Storage for the message handed back through `error`.
-std::string& LastScreenshotError() {
-    static std::string message;
-    return message;
-}
-
-bool Failed(const char** error, std::string message) {
-    LastScreenshotError() = std::move(message);
-    if (error != nullptr) *error = LastScreenshotError().c_str();
+bool Failed(std::string* error, std::string message) {
+    if (error != nullptr) *error = std::move(message);
     return false;
 }
 
 }  // namespace
 
-bool SaveScreenshot(const char* path, const char** error) {
+bool SaveScreenshot(const char* path, std::string* error) {
     std::string reason;
     if (!LoadPngLibrary(&reason)) {
         return Failed(error, std::string(path) + ": no PNG library to write it with: " + reason);

@@ -156,15 +156,14 @@ void OnGraphicsClose() {
     state.leaving_graphics = true;
     const std::string& path = state.config.screenshot_path;
     if (!path.empty()) {
-        const char* reason = nullptr;
+        std::string reason;
         if (!SaveScreenshot(path.c_str(), &reason)) {
             // Reported and remembered, not acted on: the program's own
             // clean-up (removing an unfinished file) and its messages come
             // first, and the end of the run turns only a clean status into
             // a failure.
             std::fflush(stdout);
-            std::fprintf(stderr, "DOSPC_SCREENSHOT: %s\n",
-                         reason != nullptr ? reason : (path + ": cannot be written").c_str());
+            std::fprintf(stderr, "DOSPC_SCREENSHOT: %s\n", reason.c_str());
             state.status_override = kBadSetupStatus;
         }
     }
@@ -355,10 +354,6 @@ bool AddPowerOnReset(StateReset reset) {
         resets.push_back(reset);
     }
     return true;
-}
-
-const MachineConfig& CurrentConfig() {
-    return state.config;
 }
 
 bool HeadlessRun() {

@@ -44,14 +44,7 @@ void PowerOn(const char* program_name,
              ProgramScreen program_screen = ProgramScreen::kWindowWhenDisplay);
 void PowerOnWith(const MachineConfig& config, const char* program_name,
                  ProgramScreen program_screen = ProgramScreen::kWindowWhenDisplay);
-const MachineConfig& CurrentConfig();
 
-// The services above the machine (the DOS run-time) keep state of their own
-// that a power-on must clear too. Each file that keeps some registers its
-// reset once, from a static initialiser, so that only what a program links
-// is reset; PowerOnWith runs them all. Returns true, for that initialiser.
-using StateReset = void (*)();
-bool AddPowerOnReset(StateReset reset);
 bool HeadlessRun();
 // True when the program leaves the screen to its default, wants a window,
 // has no script, and no display can be opened: a run that would go on

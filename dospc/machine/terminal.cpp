@@ -246,10 +246,6 @@ void TerminalEnterRaw() {
     }
 }
 
-bool TerminalRaw() {
-    return state.raw;
-}
-
 void TerminalRestore() {
     RestoreSaved();
 }

@@ -18,7 +18,6 @@ bool TerminalIsInput();
 // a key like on a PC). The terminal is put back at exit, on SIGINT and
 // SIGTERM, and by TerminalRestore.
 void TerminalEnterRaw();
-bool TerminalRaw();
 void TerminalRestore();
 
 // Reads what has been typed without waiting, translated.

@@ -48,13 +48,11 @@ ScriptResult Fire(const ScriptAction& action, uint64_t now_us) {
             state.hold_until_us = now_us + uint64_t{action.wait_ms} * 1000;
             break;
         case ScriptActionKind::kScreenshot: {
-            const char* reason = nullptr;
+            std::string reason;
             if (!SaveScreenshot(action.path.c_str(), &reason)) {
                 result.event = ScriptEvent::kStop;
                 result.exit_status = kScreenshotFailedStatus;
-                result.message =
-                    Where(action) + "screenshot " +
-                    (reason != nullptr ? std::string(reason) : action.path + ": cannot be written");
+                result.message = Where(action) + "screenshot " + reason;
             }
             break;
         }

@@ -100,7 +100,9 @@ TEST_F(BiosTest, FullBufferDropsTheKeyAndBeeps) {
     KeyboardInput(KeyStroke{.character = 'q', .scan = 1}, 6000);
     EXPECT_EQ(RecordedTones().size(), 1u);
     EXPECT_TRUE(BiosKeyAvailable());
-    BiosKeyFlush();
+    KeyStroke q{};
+    ASSERT_TRUE(BiosKeyPop(&q));
+    EXPECT_EQ(q.character, 'q');
     EXPECT_FALSE(BiosKeyAvailable());
 
     SpeakerOn(440, 5001);

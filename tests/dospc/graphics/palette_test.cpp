@@ -201,8 +201,8 @@ TEST_F(Screenshot, IndexedPngHoldsIndicesAndShownColours) {
     setbkcolor(BLUE);  // index 0 shown as blue (0, 0, 42)
 
     const std::string path = (dir_ / "shot.png").string();
-    const char* error = nullptr;
-    ASSERT_TRUE(SaveScreenshot(path.c_str(), &error)) << (error ? error : "");
+    std::string error;
+    ASSERT_TRUE(SaveScreenshot(path.c_str(), &error)) << error;
 
     PngRead png;
     ASSERT_TRUE(ReadPng(path, &png));
@@ -227,10 +227,9 @@ TEST_F(Screenshot, IndexedPngHoldsIndicesAndShownColours) {
 
 TEST_F(Screenshot, UnwritablePathFailsWithAMessage) {
     const std::string path = (dir_ / "missing" / "shot.png").string();
-    const char* error = nullptr;
+    std::string error;
     EXPECT_FALSE(SaveScreenshot(path.c_str(), &error));
-    ASSERT_NE(error, nullptr);
-    EXPECT_NE(std::string(error).find("shot.png"), std::string::npos) << error;
+    EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(SaveScreenshot(path.c_str()));  // no message slot: still just false
 }
