@@ -21,6 +21,37 @@ uint32_t Level8(uint8_t level6) {
     return (uint32_t{level6 & 0x3Fu} * 255 + 31) / 63;
 }
 
+// The first of `size` target pixels whose source (of `source_size`) is at
+// or after `source`: target pixel t shows source pixel t * source_size / size.
+int FirstTargetOf(int source, int size, int source_size) {
+    return static_cast<int>((int64_t{source} * size + source_size - 1) / source_size);
+}
+
+// One target row of a screen row: each source pixel fills the target
+// columns [starts[x], starts[x + 1]).
+template <typename Pixel>
+void FillRow(const uint8_t* source, const Palette16& palette, const int* starts, uint8_t* row) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+        const auto value = static_cast<Pixel>(palette[source[x] & 0x0F]);
+        for (int t = starts[x]; t < starts[x + 1]; ++t) {
+            std::memcpy(row + static_cast<std::ptrdiff_t>(t) * sizeof(Pixel), &value,
+                        sizeof(Pixel));
+        }
+    }
+}
+
+// Three bytes a pixel: the value's low bytes, as SDL packs them.
+void FillRow24(const uint8_t* source, const Palette16& palette, const int* starts, uint8_t* row) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+        const uint32_t value = palette[source[x] & 0x0F];
+        for (int t = starts[x]; t < starts[x + 1]; ++t) {
+            for (int i = 0; i < 3; ++i) {
+                row[t * 3 + i] = static_cast<uint8_t>(value >> (8 * i));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 PictureRect FitPicture(int drawable_width_px, int drawable_height_px) {
@@ -87,41 +118,6 @@ uint32_t ArgbForLevels(Rgb6 levels) {
     return 0xFF000000u | (Level8(levels.red) << 16) | (Level8(levels.green) << 8) |
            Level8(levels.blue);
 }
-
-namespace {
-
-// The first of `size` target pixels whose source (of `source_size`) is at
-// or after `source`: target pixel t shows source pixel t * source_size / size.
-int FirstTargetOf(int source, int size, int source_size) {
-    return static_cast<int>((int64_t{source} * size + source_size - 1) / source_size);
-}
-
-// One target row of a screen row: each source pixel fills the target
-// columns [starts[x], starts[x + 1]).
-template <typename Pixel>
-void FillRow(const uint8_t* source, const Palette16& palette, const int* starts, uint8_t* row) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-        const auto value = static_cast<Pixel>(palette[source[x] & 0x0F]);
-        for (int t = starts[x]; t < starts[x + 1]; ++t) {
-            std::memcpy(row + static_cast<std::ptrdiff_t>(t) * sizeof(Pixel), &value,
-                        sizeof(Pixel));
-        }
-    }
-}
-
-// Three bytes a pixel: the value's low bytes, as SDL packs them.
-void FillRow24(const uint8_t* source, const Palette16& palette, const int* starts, uint8_t* row) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-        const uint32_t value = palette[source[x] & 0x0F];
-        for (int t = starts[x]; t < starts[x + 1]; ++t) {
-            for (int i = 0; i < 3; ++i) {
-                row[t * 3 + i] = static_cast<uint8_t>(value >> (8 * i));
-            }
-        }
-    }
-}
-
-}  // namespace
 
 RowSpan DrawScaledRows(const uint8_t* indices, const Palette16& palette, PictureRect rect,
                        int first_row, int end_row, const PixelTarget& target) {
