@@ -2,6 +2,8 @@
 #include "dospc/host/private/picture.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace dospc {
 namespace {
@@ -17,6 +19,37 @@ int FloorDiv(int64_t numerator, int64_t denominator) {
 
 uint32_t Level8(uint8_t level6) {
     return (uint32_t{level6 & 0x3Fu} * 255 + 31) / 63;
+}
+
+// The first of `size` target pixels whose source (of `source_size`) is at
+// or after `source`: target pixel t shows source pixel t * source_size / size.
+int FirstTargetOf(int source, int size, int source_size) {
+    return static_cast<int>((int64_t{source} * size + source_size - 1) / source_size);
+}
+
+// One target row of a screen row: each source pixel fills the target
+// columns [starts[x], starts[x + 1]).
+template <typename Pixel>
+void FillRow(const uint8_t* source, const Palette16& palette, const int* starts, uint8_t* row) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+        const auto value = static_cast<Pixel>(palette[source[x] & 0x0F]);
+        for (int t = starts[x]; t < starts[x + 1]; ++t) {
+            std::memcpy(row + static_cast<std::ptrdiff_t>(t) * sizeof(Pixel), &value,
+                        sizeof(Pixel));
+        }
+    }
+}
+
+// Three bytes a pixel: the value's low bytes, as SDL packs them.
+void FillRow24(const uint8_t* source, const Palette16& palette, const int* starts, uint8_t* row) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+        const uint32_t value = palette[source[x] & 0x0F];
+        for (int t = starts[x]; t < starts[x + 1]; ++t) {
+            for (int i = 0; i < 3; ++i) {
+                row[t * 3 + i] = static_cast<uint8_t>(value >> (8 * i));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -86,11 +119,88 @@ uint32_t ArgbForLevels(Rgb6 levels) {
            Level8(levels.blue);
 }
 
-void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* pixels) {
-    constexpr int kCount = kScreenWidth * kScreenHeight;
-    for (int i = 0; i < kCount; ++i) {
-        pixels[i] = palette[indices[i] & 0x0F];
+RowSpan DrawScaledRows(const uint8_t* indices, const Palette16& palette, PictureRect rect,
+                       int first_row, int end_row, const PixelTarget& target) {
+    first_row = std::clamp(first_row, 0, kScreenHeight);
+    end_row = std::clamp(end_row, first_row, kScreenHeight);
+    const RowSpan span{rect.y + FirstTargetOf(first_row, rect.height, kScreenHeight),
+                       rect.y + FirstTargetOf(end_row, rect.height, kScreenHeight)};
+    const int bytes = std::clamp(target.bytes_per_pixel, 1, 4);
+    const std::size_t row_bytes = static_cast<std::size_t>(rect.width) * bytes;
+    std::array<int, kScreenWidth + 1> starts{};
+    for (int x = 0; x <= kScreenWidth; ++x) {
+        starts[static_cast<std::size_t>(x)] = FirstTargetOf(x, rect.width, kScreenWidth);
     }
+    int drawn_source_row = -1;
+    uint8_t* drawn_row = nullptr;
+    for (int y = span.first; y < span.end; ++y) {
+        uint8_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch +
+                       static_cast<std::ptrdiff_t>(rect.x) * bytes;
+        const int source_row = static_cast<int>(int64_t{y - rect.y} * kScreenHeight / rect.height);
+        if (source_row == drawn_source_row) {
+            // A scaled row repeats the one above it.
+            std::memcpy(row, drawn_row, row_bytes);
+            continue;
+        }
+        const uint8_t* source = indices + static_cast<std::ptrdiff_t>(source_row) * kScreenWidth;
+        switch (bytes) {
+            case 4:
+                FillRow<uint32_t>(source, palette, starts.data(), row);
+                break;
+            case 3:
+                FillRow24(source, palette, starts.data(), row);
+                break;
+            case 2:
+                FillRow<uint16_t>(source, palette, starts.data(), row);
+                break;
+            default:
+                FillRow<uint8_t>(source, palette, starts.data(), row);
+                break;
+        }
+        drawn_source_row = source_row;
+        drawn_row = row;
+    }
+    return span;
+}
+
+PictureRect ScaledArea(PictureRect rect, int first_column, int end_column, int first_row,
+                       int end_row) {
+    const int left =
+        FirstTargetOf(std::clamp(first_column, 0, kScreenWidth), rect.width, kScreenWidth);
+    const int right =
+        FirstTargetOf(std::clamp(end_column, 0, kScreenWidth), rect.width, kScreenWidth);
+    const int top =
+        FirstTargetOf(std::clamp(first_row, 0, kScreenHeight), rect.height, kScreenHeight);
+    const int bottom =
+        FirstTargetOf(std::clamp(end_row, 0, kScreenHeight), rect.height, kScreenHeight);
+    return PictureRect{rect.x + left, rect.y + top, std::max(right - left, 0),
+                       std::max(bottom - top, 0)};
+}
+
+ChangedBands FindChangedBands(const uint8_t* before, const uint8_t* after) {
+    ChangedBands found;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const uint8_t* old_row = before + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+        const uint8_t* new_row = after + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+        if (std::memcmp(old_row, new_row, kScreenWidth) == 0) {
+            continue;
+        }
+        int left = 0;
+        while (old_row[left] == new_row[left]) ++left;
+        int right_end = kScreenWidth;
+        while (old_row[right_end - 1] == new_row[right_end - 1]) --right_end;
+        ChangedBand* last = found.count > 0 ? &found.bands[found.count - 1] : nullptr;
+        const bool join = last != nullptr && (y - last->end_row < ChangedBands::kBandJoinRows ||
+                                              found.count == ChangedBands::kMaxBands);
+        if (join) {
+            last->end_row = y + 1;
+            last->left = std::min(last->left, left);
+            last->right_end = std::max(last->right_end, right_end);
+        } else {
+            found.bands[found.count++] = ChangedBand{y, y + 1, left, right_end};
+        }
+    }
+    return found;
 }
 
 // Idle, the picture may keep changing (the pointer moves, the caret blinks):

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,15 +47,7 @@ constexpr int kDesktopMarginPx = 64;
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { Sdl().DestroyWindow(window); }
 };
-struct RendererDeleter {
-    void operator()(SDL_Renderer* renderer) const { Sdl().DestroyRenderer(renderer); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { Sdl().DestroyTexture(texture); }
-};
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // SDL's video subsystem, started for as long as the window lives.
 class VideoSubsystem {
@@ -86,13 +79,11 @@ struct ShownFrame {
     uint64_t pointer_shape = 0;
 };
 
-// Members are destroyed in reverse order: audio and texture first, the
-// video subsystem last.
+// Members are destroyed in reverse order: audio first, the video subsystem
+// last. The window surface belongs to the window.
 struct Window {
     VideoSubsystem video;
     WindowPtr window;
-    RendererPtr renderer;
-    TexturePtr texture;
     std::unique_ptr<AudioOutput> audio;
 
     KeyTranslator keys;
@@ -131,8 +122,14 @@ struct Window {
     bool full_screen_by_hand = false;
     SDL_Rect windowed{};
 
+    // The frame being made, and the one the window surface shows (with the
+    // surface it was drawn on and its colours), to send only what changed.
     std::vector<uint8_t> composed = std::vector<uint8_t>(kScreenPixelCount);
-    std::vector<uint32_t> argb = std::vector<uint32_t>(kScreenPixelCount);
+    std::vector<uint8_t> shown_pixels = std::vector<uint8_t>(kScreenPixelCount);
+    const SDL_Surface* shown_surface = nullptr;
+    int shown_surface_w = 0;
+    int shown_surface_h = 0;
+    Palette16 shown_palette{};
 };
 
 void AbandonWindow();
@@ -216,6 +213,75 @@ uint64_t MicrosecondsSince(SteadyClock::time_point start) {
         std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
 }
 
+// The screen's colours as pixel values of the surface's format.
+Palette16 SurfacePalette(const SDL_Surface& surface) {
+    Palette16 palette{};
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t argb = ArgbForLevels(ShownColour(i));
+        palette[static_cast<std::size_t>(i)] =
+            Sdl().MapRGB(surface.format, static_cast<uint8_t>(argb >> 16),
+                         static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb));
+    }
+    return palette;
+}
+
+// Draws the frame in w.composed on the window surface and sends the window
+// what changed since the frame shown: a whole new picture after the window
+// changed (resized, exposed, new colours), else only the changed bands.
+void DrawOnSurface(Window& w) {
+    SDL_Surface* surface = Sdl().GetWindowSurface(w.window.get());
+    if (surface == nullptr) {
+        return;
+    }
+    const PictureRect rect = FitPicture(surface->w, surface->h);
+    const PixelTarget target{static_cast<uint8_t*>(surface->pixels), surface->pitch,
+                             surface->format->BytesPerPixel};
+    const Palette16 palette = SurfacePalette(*surface);
+    const bool whole = !w.shown.valid || surface != w.shown_surface ||
+                       surface->w != w.shown_surface_w || surface->h != w.shown_surface_h ||
+                       palette != w.shown_palette;
+    if (whole) {
+        // The bars around the picture black, the picture over the rest.
+        const uint32_t black = Sdl().MapRGB(surface->format, 0, 0, 0);
+        const int right = rect.x + rect.width;
+        const int bottom = rect.y + rect.height;
+        const std::array<SDL_Rect, 4> bars{
+            SDL_Rect{0, 0, surface->w, rect.y},
+            SDL_Rect{0, bottom, surface->w, surface->h - bottom},
+            SDL_Rect{0, rect.y, rect.x, rect.height},
+            SDL_Rect{right, rect.y, surface->w - right, rect.height}};
+        for (const SDL_Rect& bar : bars) {
+            if (bar.w > 0 && bar.h > 0) {
+                Sdl().FillRect(surface, &bar, black);
+            }
+        }
+        DrawScaledRows(w.composed.data(), palette, rect, 0, kScreenHeight, target);
+        Sdl().UpdateWindowSurface(w.window.get());
+    } else {
+        const ChangedBands changed = FindChangedBands(w.shown_pixels.data(), w.composed.data());
+        std::array<SDL_Rect, ChangedBands::kMaxBands> areas{};
+        int area_count = 0;
+        for (int i = 0; i < changed.count; ++i) {
+            const ChangedBand& band = changed.bands[static_cast<std::size_t>(i)];
+            DrawScaledRows(w.composed.data(), palette, rect, band.first_row, band.end_row, target);
+            const PictureRect area =
+                ScaledArea(rect, band.left, band.right_end, band.first_row, band.end_row);
+            if (area.width > 0 && area.height > 0) {
+                areas[static_cast<std::size_t>(area_count++)] =
+                    SDL_Rect{area.x, area.y, area.width, area.height};
+            }
+        }
+        if (area_count > 0) {
+            Sdl().UpdateWindowSurfaceRects(w.window.get(), areas.data(), area_count);
+        }
+    }
+    std::swap(w.shown_pixels, w.composed);
+    w.shown_surface = surface;
+    w.shown_surface_w = surface->w;
+    w.shown_surface_h = surface->h;
+    w.shown_palette = palette;
+}
+
 void Present(Window& w, uint64_t now_us, bool idle) {
     const SteadyClock::time_point start = SteadyClock::now();
     ShownFrame frame{.valid = true,
@@ -229,22 +295,7 @@ void Present(Window& w, uint64_t now_us, bool idle) {
     if (frame.arrow_drawn) {
         MouseComposePointer(w.composed.data());
     }
-    Palette16 palette{};
-    for (int i = 0; i < 16; ++i) {
-        palette[static_cast<std::size_t>(i)] = ArgbForLevels(ShownColour(i));
-    }
-    IndicesToArgb(w.composed.data(), palette, w.argb.data());
-    Sdl().UpdateTexture(w.texture.get(), nullptr, w.argb.data(), kScreenWidth * 4);
-
-    int drawable_width_px = 0;
-    int drawable_height_px = 0;
-    Sdl().GetRendererOutputSize(w.renderer.get(), &drawable_width_px, &drawable_height_px);
-    const PictureRect rect = FitPicture(drawable_width_px, drawable_height_px);
-    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    Sdl().SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
-    Sdl().RenderClear(w.renderer.get());
-    Sdl().RenderCopy(w.renderer.get(), w.texture.get(), nullptr, &target);
-    Sdl().RenderPresent(w.renderer.get());
+    DrawOnSurface(w);
 
     w.shown = frame;
     ++host.presents;
@@ -265,7 +316,7 @@ struct WindowSizes {
 WindowSizes SizesOf(const Window& w) {
     WindowSizes s;
     Sdl().GetWindowSize(w.window.get(), &s.window_width, &s.window_height);
-    Sdl().GetRendererOutputSize(w.renderer.get(), &s.drawable_width_px, &s.drawable_height_px);
+    Sdl().GetWindowSizeInPixels(w.window.get(), &s.drawable_width_px, &s.drawable_height_px);
     return s;
 }
 
@@ -464,9 +515,6 @@ void HandleEvent(Window& w, const SDL_Event& event) {
         case SDL_TEXTINPUT:
             w.keys.Text(event.text.text, &w.typed);
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            w.shown.valid = false;
-            break;
         case SDL_SYSWMEVENT:
             X11NoteEvent(event.syswm.msg);
             break;
@@ -548,8 +596,6 @@ void AbandonWindow() {
         w.audio->SetFrequency(0);
         (void)w.audio.release();
     }
-    (void)w.texture.release();
-    (void)w.renderer.release();
     (void)w.window.release();
     w.video.Abandon();
     host.window.reset();
@@ -604,32 +650,33 @@ bool HostOpenWindow(const char* title, bool mute) {
     w.window.reset(Sdl().CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       kScreenWidth * scale, kScreenHeight * scale,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (w.window) {
-        w.renderer.reset(Sdl().CreateRenderer(w.window.get(), -1, 0));
-        if (!w.renderer) {
-            w.renderer.reset(Sdl().CreateRenderer(w.window.get(), -1, SDL_RENDERER_SOFTWARE));
-        }
+    if (!w.window) {
+        host.window.reset();
+        return false;
     }
-    if (w.renderer) {
-        w.texture.reset(Sdl().CreateTexture(w.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                            SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                            kScreenHeight));
+    // The picture is drawn on the window surface and only its changed parts
+    // are sent. On X11 that surface is shared memory of the X server's own;
+    // through SDL's default, a 3D renderer's texture, every caret blink would
+    // redraw and send the whole window (at 2560 x 1920 and with a software
+    // OpenGL, some 30 ms). Wayland has only the texture.
+    const char* driver = Sdl().GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (!w.texture) {
+    SDL_Surface* surface = Sdl().GetWindowSurface(w.window.get());
+    if (surface == nullptr) {
         host.window.reset();
         return false;
     }
     X11WatchWindow(w.window.get());
     X11SetStrandedLossHandler(&OnStrandedLoss);
-    Sdl().SetTextureScaleMode(w.texture.get(), SDL_ScaleModeNearest);
     Sdl().SetWindowMinimumSize(w.window.get(), kScreenWidth / 2, kScreenHeight / 2);
     // A viewer sits idle for long stretches; the screen saver may run.
     Sdl().EnableScreenSaver();
     Sdl().StartTextInput();
     // Black until the program's first poll shows the screen.
-    Sdl().SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
-    Sdl().RenderClear(w.renderer.get());
-    Sdl().RenderPresent(w.renderer.get());
+    Sdl().FillRect(surface, nullptr, Sdl().MapRGB(surface->format, 0, 0, 0));
+    Sdl().UpdateWindowSurface(w.window.get());
     w.mute = mute;
     return true;
 }

@@ -54,10 +54,56 @@ WindowPoint PictureToWindow(int window_width, int window_height, int drawable_wi
 // 6-bit VGA levels to an opaque ARGB8888 pixel.
 uint32_t ArgbForLevels(Rgb6 levels);
 
+// The 16 colours as pixel values of the target (ARGB8888, or a window
+// surface's own format).
 using Palette16 = std::array<uint32_t, 16>;
 
-// Converts kScreenWidth * kScreenHeight colour indices to ARGB8888 pixels.
-void IndicesToArgb(const uint8_t* indices, const Palette16& palette, uint32_t* pixels);
+// The pixels a picture is drawn into: a window surface's memory.
+struct PixelTarget {
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    int bytes_per_pixel = 4;  // 1 to 4; a pixel is the palette value's low bytes
+};
+
+// Draws screen rows [first_row, end_row) of kScreenWidth * kScreenHeight
+// colour indices into `rect` of the target, nearest-neighbour, and returns
+// the target rows they cover. Only those rows are written.
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+
+    bool operator==(const RowSpan&) const = default;
+};
+RowSpan DrawScaledRows(const uint8_t* indices, const Palette16& palette, PictureRect rect,
+                       int first_row, int end_row, const PixelTarget& target);
+
+// The part of `rect` that screen columns [first_column, end_column) and
+// rows [first_row, end_row) cover, in target pixels.
+PictureRect ScaledArea(PictureRect rect, int first_column, int end_column, int first_row,
+                       int end_row);
+
+// A stretch of screen rows that changed between two frames, with the
+// columns [left, right_end) where any of them changed.
+struct ChangedBand {
+    int first_row = 0;
+    int end_row = 0;
+    int left = 0;
+    int right_end = 0;
+
+    bool operator==(const ChangedBand&) const = default;
+};
+
+// The changed parts of a frame: a caret's blink is a few rows of one band,
+// so presenting it sends a few pixels instead of the whole window. Rows up
+// to kBandJoinRows apart share a band; more bands than fit are joined into
+// the last one.
+struct ChangedBands {
+    static constexpr int kMaxBands = 16;
+    static constexpr int kBandJoinRows = 8;
+    int count = 0;
+    std::array<ChangedBand, kMaxBands> bands{};
+};
+ChangedBands FindChangedBands(const uint8_t* before, const uint8_t* after);
 
 // When to present a changed screen. Frames are paced from the end of the
 // last present, and a slow present (a software renderer, a large window, a

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace dospc {
@@ -146,21 +147,169 @@ TEST(ColourTest, SixBitLevelsWidenToEightBits) {
     }
 }
 
-TEST(ColourTest, IndicesGoThroughThePalette) {
+// A screen whose every pixel tells its place: distinct colours left and
+// right, above and below each pixel.
+std::vector<uint8_t> PatternScreen() {
+    std::vector<uint8_t> indices(kScreenWidth * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            indices[static_cast<std::size_t>(y * kScreenWidth + x)] =
+                static_cast<uint8_t>((x * 3 + y * 5) % 16);
+        }
+    }
+    indices[5] = 0x1A;  // only the low four bits select a colour
+    return indices;
+}
+
+Palette16 DistinctPalette() {
     Palette16 palette{};
     for (uint32_t i = 0; i < 16; ++i) {
-        palette[i] = 0xFF000000u | (i * 0x111111u);
+        palette[i] = 0xFF000000u | (i * 0x010203u + 0x100000u);
     }
-    std::vector<uint8_t> indices(kScreenWidth * kScreenHeight, 0);
-    indices[1] = 15;
-    indices[kScreenWidth] = 7;
-    indices.back() = 0x1A;  // only the low four bits select a colour
-    std::vector<uint32_t> pixels(indices.size(), 0);
-    IndicesToArgb(indices.data(), palette, pixels.data());
-    EXPECT_EQ(pixels[0], palette[0]);
-    EXPECT_EQ(pixels[1], palette[15]);
-    EXPECT_EQ(pixels[kScreenWidth], palette[7]);
-    EXPECT_EQ(pixels.back(), palette[10]);
+    return palette;
+}
+
+constexpr uint32_t kUntouched = 0xDEADBEEFu;
+
+// Cases: the picture drawn into a surface of `width` x `height` at the rect
+// FitPicture gives, rows [first_row, end_row): every target pixel inside the
+// drawn rows shows the screen pixel the scaling maps it to, every other one
+// (bars, rows not drawn) is left as it was.
+TEST(SurfaceTest, ScreenRowsAreScaledNearestNeighbourIntoTheRect) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int first_row;
+        int end_row;
+        RowSpan expected_rows;
+    };
+    const Case cases[] = {
+        {"1x, whole screen", 640, 480, 0, 480, {0, 480}},
+        {"3x with bars, whole screen", 1930, 1450, 0, 480, {5, 1445}},
+        {"2x, rows 10 to 11 only", 1280, 960, 10, 12, {20, 24}},
+        {"shrunk to half", 320, 240, 0, 480, {0, 240}},
+        {"shrunk to 400 wide", 400, 300, 100, 200, {63, 125}},
+        {"rows past the end are clamped", 640, 480, 470, 999, {470, 480}},
+    };
+    const std::vector<uint8_t> screen = PatternScreen();
+    const Palette16 palette = DistinctPalette();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(static_cast<std::size_t>(c.width * c.height), kUntouched);
+        const PictureRect rect = FitPicture(c.width, c.height);
+        const PixelTarget target{reinterpret_cast<uint8_t*>(pixels.data()), c.width * 4, 4};
+        const RowSpan rows =
+            DrawScaledRows(screen.data(), palette, rect, c.first_row, c.end_row, target);
+        EXPECT_EQ(rows, c.expected_rows);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const bool drawn =
+                    y >= rows.first && y < rows.end && x >= rect.x && x < rect.x + rect.width;
+                uint32_t expected = kUntouched;
+                if (drawn) {
+                    const int sx = (x - rect.x) * kScreenWidth / rect.width;
+                    const int sy = (y - rect.y) * kScreenHeight / rect.height;
+                    expected =
+                        palette[screen[static_cast<std::size_t>(sy * kScreenWidth + sx)] & 0x0F];
+                }
+                const uint32_t got = pixels[static_cast<std::size_t>(y * c.width + x)];
+                if (got != expected && ++wrong <= 3) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << got
+                                  << " instead of " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Narrower pixels keep their own size: a two-byte pixel takes the palette
+// value's low half and does not spill into its neighbour.
+TEST(SurfaceTest, TwoBytePixelsAreStoredWhole) {
+    const std::vector<uint8_t> screen = PatternScreen();
+    Palette16 palette{};
+    for (uint32_t i = 0; i < 16; ++i) {
+        palette[i] = 0xABCD0000u | (0x1111u * i);
+    }
+    std::vector<uint16_t> pixels(640 * 480 + 1, 0xEEEE);
+    const PixelTarget target{reinterpret_cast<uint8_t*>(pixels.data()), 640 * 2, 2};
+    DrawScaledRows(screen.data(), palette, FitPicture(640, 480), 0, 480, target);
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{640 * 480 - 1}}) {
+        EXPECT_EQ(pixels[i], static_cast<uint16_t>(0x1111u * (screen[i] & 0x0F))) << i;
+    }
+    EXPECT_EQ(pixels.back(), 0xEEEE);
+}
+
+// Cases: the target area of screen columns and rows.
+TEST(SurfaceTest, ScaledAreaCoversTheScreenPixels) {
+    struct Case {
+        const char* name;
+        PictureRect rect;
+        int left, right_end, first_row, end_row;
+        PictureRect expected;
+    };
+    const Case cases[] = {
+        {"1x", {0, 0, 640, 480}, 10, 12, 20, 30, {10, 20, 2, 10}},
+        {"4x with bars", {640, 120, 2560, 1920}, 10, 12, 20, 30, {680, 200, 8, 40}},
+        {"whole screen at 2x", {0, 0, 1280, 960}, 0, 640, 0, 480, {0, 0, 1280, 960}},
+        {"shrunk: a pixel without a target pixel", {0, 0, 320, 240}, 3, 4, 3, 4, {2, 2, 0, 0}},
+        {"shrunk: two pixels share one", {0, 0, 320, 240}, 2, 4, 2, 4, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ScaledArea(c.rect, c.left, c.right_end, c.first_row, c.end_row), c.expected);
+    }
+}
+
+// Cases: pixels changed between two frames; the bands of changed rows found.
+TEST(SurfaceTest, ChangedRowsAreFoundAsBands) {
+    struct Change {
+        int x;
+        int y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Change> changes;
+        std::vector<ChangedBand> expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {}},
+        {"one pixel", {{7, 9}}, {{9, 10, 7, 8}}},
+        {"first and last pixel", {{0, 0}, {639, 479}}, {{0, 1, 0, 1}, {479, 480, 639, 640}}},
+        {"a caret: a column of rows", {{100, 40}, {101, 41}, {100, 47}}, {{40, 48, 100, 102}}},
+        {"rows just close enough to join", {{5, 10}, {9, 18}}, {{10, 19, 5, 10}}},
+        {"rows just too far to join", {{5, 10}, {9, 19}}, {{10, 11, 5, 6}, {19, 20, 9, 10}}},
+    };
+    const std::vector<uint8_t> before = PatternScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> after = before;
+        for (const Change& change : c.changes) {
+            after[static_cast<std::size_t>(change.y * kScreenWidth + change.x)] ^= 0x08;
+        }
+        const ChangedBands found = FindChangedBands(before.data(), after.data());
+        const std::vector<ChangedBand> bands(found.bands.begin(),
+                                             found.bands.begin() + found.count);
+        EXPECT_EQ(bands, c.expected);
+    }
+}
+
+// Far more scattered changes than bands: the last band grows to take them
+// all in, so nothing changed is left unsent.
+TEST(SurfaceTest, ManyChangesJoinTheLastBand) {
+    const std::vector<uint8_t> before = PatternScreen();
+    std::vector<uint8_t> after = before;
+    for (int y = 0; y < kScreenHeight; y += 20) {
+        after[static_cast<std::size_t>(y * kScreenWidth + y)] ^= 0x08;
+    }
+    const ChangedBands found = FindChangedBands(before.data(), after.data());
+    ASSERT_EQ(found.count, ChangedBands::kMaxBands);
+    EXPECT_EQ(found.bands[0], (ChangedBand{0, 1, 0, 1}));
+    const ChangedBand& last = found.bands[ChangedBands::kMaxBands - 1];
+    EXPECT_EQ(last, (ChangedBand{300, 461, 300, 461}));
 }
 
 // Frames are paced from the end of the last present. Cases: a present of
