@@ -21,13 +21,7 @@
 namespace toolkit::testing_support {
 
 inline void MousePowerOn(bool mouse_present) {
-    dospc::MemoryReset();
-    dospc::RemoveAllServices();
-    dospc::MouseDriverInstall(mouse_present);
-    ResetMouseLayer();
-    ResetInputState();
-    CGAScreen = 0;
-    SaveStatus = 0;
+    PowerOnHeadless(0, {}, mouse_present);
 }
 
 // The 16 x 16 pixels from (left, top) as the shown picture has them when the
