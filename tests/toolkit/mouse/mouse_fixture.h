@@ -1,5 +1,5 @@
-// A PC with only memory, the mouse driver and the toolkit's mouse layer
-// freshly reset; helpers to see the pointer the driver would draw.
+// A freshly powered-on headless PC, with or without the mouse driver;
+// helpers to see the pointer the driver would draw.
 #pragma once
 
 #include <gtest/gtest.h>
