@@ -374,14 +374,12 @@ void OddRound(Bytes* in) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         fuzz_support::PowerOnHeadless(4096);
-        toolkit::ResetToolkit();
         {
             // No colour file of the caller's folder.
             const fuzz_support::InFolder scratch(fuzz_support::ScratchFolder("areas-fuzz"));
             toolkit::GM_open();
         }
         Check(toolkit::UseEMS == 1, "expanded memory found");
-        toolkit::ResetMouseLayer();
         int16_t status = 0;
         int16_t buttons = 0;
         toolkit::ResetMouse(&status, &buttons);

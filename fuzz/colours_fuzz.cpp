@@ -83,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (int16_t colours : kCounts) {
         std::remove(toolkit::kColourSchemeFile);
-        toolkit::ResetColourScheme();
         toolkit::LoadColourScheme(colours);
         ColourSchemeRecord expected = toolkit::ColourScheme;
 
@@ -97,7 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
 
         fuzz_support::WriteFile(toolkit::kColourSchemeFile, data, size);
-        toolkit::ResetColourScheme();
         toolkit::LoadColourScheme(colours);
 
         int16_t found_words[kWords];

@@ -50,22 +50,20 @@ uint8_t Background(size_t i) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        fuzz_support::PowerOnHeadless(0);
-        int driver = dospc::VGA;
-        int mode = dospc::VGAHI;
-        dospc::initgraph(&driver, &mode, "");
-        toolkit::ResetMouseLayer();
+    // A fresh PC for every input: the loader keeps what a short file lacks
+    // from the load before.
+    fuzz_support::PowerOnHeadless(0);
+    int driver = dospc::VGA;
+    int mode = dospc::VGAHI;
+    dospc::initgraph(&driver, &mode, "");
+    {
         int16_t status = 0;
         int16_t buttons = 0;
         toolkit::ResetMouse(&status, &buttons);
         Check(status != 0, "no mouse driver");
         toolkit::ShowMouse();
-        return true;
-    }();
-    (void)ready;
+    }
 
-    toolkit::ResetCursorLoader();
     static const std::string cursor_file = fuzz_support::ScratchFolder("cursor-fuzz") + "/F.CUR";
     fuzz_support::WriteFile(cursor_file.c_str(), data, size);
     const int16_t shown = toolkit::MouseShowCount;

@@ -182,10 +182,4 @@ int16_t PickTile() {
     return 0;
 }
 
-void ResetSheet() {
-    for (toolkit::Rect& r : TileRects) r = {};
-    for (toolkit::Rect*& p : TileRectPtrs) p = nullptr;
-    SheetPress = {};
-}
-
 }  // namespace tilvane

@@ -7,22 +7,16 @@
 
 #include "tileset/tileset.h"
 #include "toolkit/shared/rect.h"
+#include "viewer/state.h"
 
 namespace tilvane {
 
 // Hit rectangles by tile index; 42 and 43 are never set, so never picked.
-inline toolkit::Rect TileRects[tileset::kTileCount];
+inline toolkit::Rect (&TileRects)[tileset::kTileCount] = viewerState.TileRects;
 // Entry i points at TileRects[i]; the start-up sets them once.
-inline toolkit::Rect* TileRectPtrs[tileset::kTileCount];
-
+inline toolkit::Rect* (&TileRectPtrs)[tileset::kTileCount] = viewerState.TileRectPtrs;
 // The last answer of the driver's button-press call.
-struct ButtonPress {
-    int16_t state = 0;
-    int16_t count = 0;
-    int16_t x = 0;
-    int16_t y = 0;
-};
-inline ButtonPress SheetPress;
+inline ButtonPress& SheetPress = viewerState.SheetPress;
 
 struct SheetPlace {
     int16_t tile;
@@ -76,8 +70,5 @@ int16_t TileAtPoint(toolkit::Rect* const* table, int16_t x, int16_t y, int16_t n
 // The colour the labels are written in: the one that stands out most from
 // colour 0 in the loaded set's palette.
 int16_t LabelColour();
-
-// Back to the load-time state (tests).
-void ResetSheet();
 
 }  // namespace tilvane

@@ -7,6 +7,7 @@
 
 #include "toolkit/filesel/filelist.h"
 #include "viewer/arguments.h"
+#include "viewer/state.h"
 
 namespace tilvane {
 
@@ -20,12 +21,12 @@ inline constexpr char kCredit[] = "A viewer for Quorel tile sets";
 
 // The directory the file selector searches, kept from one pick to the next
 // ("" is the current directory); the selector's options menu edits it.
-inline std::string SelectorPath;
-inline std::string SelectorSpec = "*.tis";
+inline std::string& SelectorPath = viewerState.SelectorPath;
+inline std::string& SelectorSpec = viewerState.SelectorSpec;
 
-inline toolkit::FileList Files;
-inline int16_t ChosenEntry = 0;
-inline int16_t TickedEntries = 0;
+inline toolkit::FileList& Files = viewerState.Files;
+inline int16_t& ChosenEntry = viewerState.ChosenEntry;
+inline int16_t& TickedEntries = viewerState.TickedEntries;
 
 // The whole run; returns the exit status of a normal end. Stops through
 // dospc::exit with status 8 when the user declines to run without VGA or the

@@ -58,12 +58,8 @@ class BackToSelectorTest : public ::testing::Test {
         home_ = std::filesystem::current_path();
         folder_ = viewer_testing::ScratchFolder("back_to_selector");
         std::filesystem::current_path(folder_);
-        tilvane::TileSet = {};
-        tilvane::LastLoad = {};
-        tilvane::ResetSheet();
     }
     void TearDown() override {
-        toolkit::PrePollHook = nullptr;
         if (dospc::GraphicsActive()) dospc::closegraph();
         std::filesystem::current_path(home_);
         std::filesystem::remove_all(folder_);
@@ -115,9 +111,7 @@ TEST_F(BackToSelectorTest, TheSelectorAfterASetLooksAsItDidBeforeIt) {
         viewer_testing::WriteFile("V01.TIS", viewer_testing::FileBytes(set));
         beforeASet.clear();
         afterASet.clear();
-        tilvane::LastLoad = {};
         Run("wait 200\nkey Enter\nwait 300\nclick 600 30\nwait 300\nkey Esc\n", CaptureSelectors);
-        toolkit::PrePollHook = nullptr;
         EXPECT_STREQ(tilvane::TileSet.name, "Dark");
         ASSERT_FALSE(beforeASet.empty());
         ASSERT_FALSE(afterASet.empty());

@@ -38,10 +38,10 @@ class LoaderTest : public ::testing::Test {
         // Buffers that start scribbled show whether a load wrote them.
         for (auto& buffer : buffers_) std::memset(buffer.bytes, 0xA5, sizeof buffer.bytes);
         std::memset(tilvane::TileSet.name, 'Q', sizeof tilvane::TileSet.name);
-        tilvane::LastLoad = {};
     }
     void TearDown() override {
         if (dospc::GraphicsActive()) dospc::closegraph();
+        // The buffers were lent to the set; take them back.
         for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
         std::filesystem::remove_all(folder_);
     }

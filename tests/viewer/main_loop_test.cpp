@@ -29,12 +29,8 @@ class MainLoopTest : public ::testing::Test {
         home_ = std::filesystem::current_path();
         folder_ = viewer_testing::ScratchFolder("main_loop");
         std::filesystem::current_path(folder_);
-        tilvane::TileSet = {};
-        tilvane::LastLoad = {};
-        tilvane::ResetSheet();
     }
     void TearDown() override {
-        toolkit::PrePollHook = nullptr;
         dospc::FarHeapNoFailures();
         if (dospc::GraphicsActive()) dospc::closegraph();
         std::filesystem::current_path(home_);

@@ -64,7 +64,6 @@ class MouseAfterKeysTest : public ::testing::Test {
         std::filesystem::current_path(*folder_);
     }
     void TearDown() override {
-        toolkit::PrePollHook = nullptr;
         if (dospc::GraphicsActive()) dospc::closegraph();
         std::filesystem::current_path(home_);
         FreeTileBuffers();
@@ -73,8 +72,6 @@ class MouseAfterKeysTest : public ::testing::Test {
     static void FreeTileBuffers() {
         for (tileset::TileImage* tile : tilvane::TileSet.tiles) dospc::farfree(tile);
         tilvane::TileSet = {};
-        tilvane::LastLoad = {};
-        tilvane::ResetSheet();
     }
 
     // Runs the viewer under `script` until it ends; false when it did not

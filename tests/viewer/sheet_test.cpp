@@ -107,9 +107,6 @@ class SheetTest : public ::testing::Test {
     void SetUp() override {
         viewer_testing::PowerOnInGraphics();
         dospc::closegraph();
-        toolkit::ResetToolkit();
-        toolkit::ResetMouseLayer();
-        tilvane::ResetSheet();
         toolkit::GM_open();
         toolkit::OpenMouse("");
         for (int k = 0; k < tileset::kTileCount; ++k) {
@@ -131,11 +128,9 @@ class SheetTest : public ::testing::Test {
         toolkit::PostPollHook = KeepScreen;
     }
     void TearDown() override {
-        toolkit::PrePollHook = nullptr;
-        toolkit::PostPollHook = nullptr;
         if (dospc::GraphicsActive()) dospc::closegraph();
+        // The buffers were lent to the set; take them back.
         for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
-        tilvane::ResetSheet();
         std::filesystem::remove_all(folder_);
     }
 

@@ -7,28 +7,16 @@
 
 #include <cstdint>
 
+#include "toolkit/core/state.h"
 #include "toolkit/shared/rect.h"
 #include "toolkit/shared/status.h"
 
 namespace toolkit {
 
-inline constexpr int16_t kSavedAreaSlots = 60;
-
-struct SavedArea {
-    void* image = nullptr;  // far memory: the strip's bitmap
-    int32_t size = 0;       // bytes of the strip, or estimated bytes of the whole area
-    Rect rect;              // the strip, or the whole area in expanded memory
-    uint8_t free = 1;
-    uint16_t handle = 0;   // expanded memory: the handle holding the area
-    uint8_t pages = 0;     // expanded memory: 16 KB pages of the handle
-    int16_t link = 0;      // far memory: 0 first strip, -1 further strips; else rows per strip - 1
-    uint8_t expanded = 0;  // 1: the area is held in expanded memory, whatever later saves use
-};
-
-// Slots 1 to 60; slot 0 is never used.
-inline SavedArea SavedAreas[kSavedAreaSlots + 1];
+// Slots 1 to 60 of SavedArea; slot 0 is never used.
+inline SavedArea (&SavedAreas)[kSavedAreaSlots + 1] = coreState.SavedAreas;
 // putimage operation when areas are put back: COPY_PUT, or XOR_PUT inside InvertRect.
-inline int16_t RestoreOp = 0;
+inline int16_t& RestoreOp = coreState.RestoreOp;
 
 void SaveArea(const Rect* r, int16_t* status);
 void SaveAreaWithShadow(const Rect* r);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "toolkit/core/state.h"
 #include "toolkit/shared/rect.h"
 
 namespace toolkit {
@@ -24,7 +25,7 @@ void CircleInRect(const Rect* r);
 void DrawShadow(const Rect* r);
 
 // One slot for the whole toolkit.
-inline int16_t SavedColour = 0;
+inline int16_t& SavedColour = coreState.SavedColour;
 void SaveColour();
 void RestoreColour();
 

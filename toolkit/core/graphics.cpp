@@ -160,9 +160,9 @@ void ReadRecord(std::FILE* file) {
 
 void OpenGraphicsMode() {
     GraphicsOpened = 1;
-    GraphDriver = dospc::DETECT;
-    GraphMode = 0;
-    dospc::initgraph(&GraphDriver, &GraphMode, "");
+    coreState.GraphDriver = dospc::DETECT;
+    coreState.GraphMode = 0;
+    dospc::initgraph(&coreState.GraphDriver, &coreState.GraphMode, "");
     if (dospc::graphresult() != dospc::grOk) {
         std::printf("\nCan't find .BGI driver file.");
         return;
@@ -190,7 +190,7 @@ void ResetToolkitState() {
     CaretOn = 0;
     CaretVertical = 0;
     HatchDivisor = 3;
-    CGAScreen = GraphDriver == dospc::CGA ? 1 : 0;
+    CGAScreen = coreState.GraphDriver == dospc::CGA ? 1 : 0;
     MouseButtons = 0;
     CaretColour = static_cast<int16_t>(WindowColour ^ 15);
 
@@ -322,35 +322,6 @@ void Beep(uint16_t frequency, uint16_t ms) {
     dospc::sound(frequency);
     dospc::delay(ms < 1 ? 1u : ms);
     dospc::nosound();
-}
-
-void ResetToolkit() {
-    for (int16_t slot = 1; slot <= kSavedAreaSlots; ++slot) {
-        if (SavedAreas[slot].image != nullptr) dospc::farfree(SavedAreas[slot].image);
-        SavedAreas[slot] = SavedArea{};
-    }
-    ClearSavedAreas();
-    SaveStatus = 0;
-    RestoreOp = 0;
-    SavedColour = 0;
-    GraphicsOpened = 0;
-    GraphDriver = 0;
-    GraphMode = 0;
-    UseEMS = 1;
-    EMSHandlesAtStart = 0xFFFF;
-    ResetColourScheme();
-    ResetMetrics();
-    ResetInputState();
-    CaretOn = 0;
-    CaretShown = 0;
-    CaretX = 0;
-    CaretY = 0;
-    CaretVertical = 0;
-    CaretTick = 0;
-    PrePollHook = nullptr;
-    PostPollHook = nullptr;
-    ResetEMSState();
-    ResetMouseLayer();
 }
 
 }  // namespace toolkit

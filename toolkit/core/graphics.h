@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "toolkit/core/state.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/metrics.h"
 
@@ -15,13 +16,11 @@ namespace toolkit {
 inline constexpr char kColourSchemeFile[] = "gmcolors.cfg";
 inline constexpr int kSchemeRecordWords = 27;
 
-inline uint8_t GraphicsOpened = 0;
-inline int GraphDriver = 0;  // as initgraph chose them
-inline int GraphMode = 0;
+inline uint8_t& GraphicsOpened = coreState.GraphicsOpened;
 // Keep saved areas in expanded memory. A program may clear it before GM_open;
 // afterwards it tells whether expanded memory is in use.
-inline uint8_t UseEMS = 1;
-inline uint16_t EMSHandlesAtStart = 0xFFFF;
+inline uint8_t& UseEMS = coreState.UseEMS;
+inline uint16_t& EMSHandlesAtStart = coreState.EMSHandlesAtStart;
 
 void GM_open();
 // As GM_open, but graphics mode is opened only when it is not open yet.
@@ -40,9 +39,5 @@ int32_t BiosTicks();
 // A value below 1 waits 1 millisecond.
 void Delay(int16_t ms);
 void Beep(uint16_t frequency, uint16_t ms);
-
-// Every piece of toolkit state back to its load-time value, saved areas
-// dropped without being put back (tests).
-void ResetToolkit();
 
 }  // namespace toolkit

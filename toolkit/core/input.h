@@ -4,23 +4,21 @@
 
 #include <cstdint>
 
+#include "toolkit/core/state.h"
 #include "toolkit/shared/input.h"
 
 namespace toolkit {
 
 // The text caret: an underline CharWidth long, or a vertical bar LineHeight high.
-inline uint8_t CaretOn = 0;  // blinking enabled
-inline uint8_t CaretShown = 0;
-inline int16_t CaretX = 0;  // underline: left end; bar: one pixel right of its foot
-inline int16_t CaretY = 0;
-inline uint8_t CaretVertical = 0;
-inline int32_t CaretTick = 0;  // BIOS tick count at the last toggle
+inline uint8_t& CaretOn = coreState.CaretOn;
+inline uint8_t& CaretShown = coreState.CaretShown;
+inline int16_t& CaretX = coreState.CaretX;
+inline int16_t& CaretY = coreState.CaretY;
+inline uint8_t& CaretVertical = coreState.CaretVertical;
+inline int32_t& CaretTick = coreState.CaretTick;
 
-// A pre-poll hook returning -1 makes the poll read nothing.
-using PrePollFunction = int16_t (*)();
-using PostPollFunction = void (*)();
-inline PrePollFunction PrePollHook = nullptr;
-inline PostPollFunction PostPollHook = nullptr;
+inline PrePollFunction& PrePollHook = coreState.PrePollHook;
+inline PostPollFunction& PostPollHook = coreState.PostPollHook;
 
 // Reads the mouse and the keyboard into the shared input state unless a key
 // is still pending, blinks the caret, runs the hooks. Gives back MouseButtons.

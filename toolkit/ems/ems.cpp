@@ -144,15 +144,4 @@ bool EMSFailed() {
     return EMSStatus != 0;
 }
 
-void ResetEMSState() {
-    EMSStatus = 0;
-    std::memset(EMSMessage, 0, sizeof EMSMessage);
-    EMSReady = false;
-    EMSTotalPages = 0;
-    EMSFreePages = 0;
-    EMSFrame = 0;
-    EMSVersion = 0;
-    EMSHandleCount = 0;
-}
-
 }  // namespace toolkit

@@ -6,20 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolkit/ems/state.h"
+
 namespace toolkit {
 
-inline constexpr std::size_t kEMSMessageSize = 80;
 inline constexpr uint16_t kEMSPageBytes = 16384;
 inline constexpr int kEMSPhysicalPages = 4;
 
-inline uint8_t EMSStatus = 0;
-inline char EMSMessage[kEMSMessageSize] = {};
-inline bool EMSReady = false;
-inline uint16_t EMSTotalPages = 0;
-inline uint16_t EMSFreePages = 0;
-inline uint16_t EMSFrame = 0;  // segment of the page frame
-inline uint8_t EMSVersion = 0;
-inline uint16_t EMSHandleCount = 0;  // handles open in the machine at start-up
+inline uint8_t& EMSStatus = emsState.EMSStatus;
+inline char (&EMSMessage)[kEMSMessageSize] = emsState.EMSMessage;
+inline bool& EMSReady = emsState.EMSReady;
+inline uint16_t& EMSTotalPages = emsState.EMSTotalPages;
+inline uint16_t& EMSFreePages = emsState.EMSFreePages;
+inline uint16_t& EMSFrame = emsState.EMSFrame;
+inline uint8_t& EMSVersion = emsState.EMSVersion;
+inline uint16_t& EMSHandleCount = emsState.EMSHandleCount;
 
 void GetEMSStatus();                                                   // 40h
 void GetPageFrame(uint16_t* frame);                                    // 41h
@@ -41,8 +42,5 @@ bool EMSFailed();
 
 // The text for a status byte, nullptr outside 80h to 8Fh.
 const char* EMSStatusText(uint8_t status);
-
-// Back to the load-time values (tests).
-void ResetEMSState();
 
 }  // namespace toolkit

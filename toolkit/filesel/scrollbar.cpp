@@ -14,11 +14,7 @@ namespace toolkit {
 
 namespace {
 
-// The part of the bar a held press is stepping in.
-enum class Part { kNone, kUpBox, kDownBox, kAbove, kBelow };
-
-Part heldPart = Part::kNone;
-uint64_t nextStepUs = 0;
+using Part = ScrollBarPart;
 
 // Light on the top and left, dark on the bottom and right: a raised knob.
 constexpr int16_t kKnobLight = 15;
@@ -87,17 +83,17 @@ int16_t PacedStep(Part part, int16_t stepSize) {
     GetButtonPress(1, &state, &pressesRight, &x, &y);
     const bool down = (state & 3) != 0;
     const uint64_t now = dospc::ElapsedUs();
-    if (presses > 0 || pressesRight > 0 || (down && part != heldPart)) {
-        heldPart = down ? part : Part::kNone;
-        nextStepUs = now + ScrollRepeatDelayUs;
+    if (presses > 0 || pressesRight > 0 || (down && part != fileselState.heldPart)) {
+        fileselState.heldPart = down ? part : Part::kNone;
+        fileselState.nextStepUs = now + ScrollRepeatDelayUs;
         return stepSize;
     }
     if (!down) {
-        heldPart = Part::kNone;
+        fileselState.heldPart = Part::kNone;
         return 0;
     }
-    if (now < nextStepUs) return 0;
-    nextStepUs = std::max(nextStepUs + ScrollRepeatIntervalUs, now);
+    if (now < fileselState.nextStepUs) return 0;
+    fileselState.nextStepUs = std::max(fileselState.nextStepUs + ScrollRepeatIntervalUs, now);
     return stepSize;
 }
 
@@ -106,43 +102,10 @@ int16_t PacedStep(Part part, int16_t stepSize) {
 void SetScrollBarColours(int16_t n) {
     if (n == 0) n = ColourCount;
     if (n == 2) {
-        TroughPattern = 9;
-        TroughColour = 15;
-        BarFrameColour = 1;
-        ArrowBoxColour = 15;
-        ArrowColour = 0;
-        ThumbColour = 15;
-        ThumbEndColour = 15;
-        ThumbFrameColour = 0;
-        DragColour = 15;
-        DragXorBase = 0;
+        fileselState.barColours = kMonochromeBarColours;
     } else if (n == 4 || n == 16 || n == 256) {
-        TroughPattern = 9;
-        TroughColour = 15;
-        BarFrameColour = 1;
-        ArrowBoxColour = 9;
-        ArrowColour = 15;
-        ThumbColour = 15;
-        ThumbEndColour = 10;
-        ThumbFrameColour = 0;
-        DragColour = 14;
-        DragXorBase = 9;
+        fileselState.barColours = kColourBarColours;
     }
-}
-
-void ResetScrollBars() {
-    TroughPattern = 9;
-    TroughColour = 15;
-    BarFrameColour = 1;
-    ArrowBoxColour = 9;
-    ArrowColour = 15;
-    ThumbColour = 7;
-    ThumbEndColour = 3;
-    ThumbFrameColour = 0;
-    DragColour = 14;
-    DragXorBase = 9;
-    heldPart = Part::kNone;
-    nextStepUs = 0;
 }
 
 void DrawTrough(const Rect* trough) {
@@ -291,11 +254,11 @@ void PollScrollBar(ScrollBar* bar, int16_t* step, uint8_t* dragged, uint8_t* not
     } else if (PointInRect(MouseX, MouseY, &belowArea)) {
         *step = PacedStep(Part::kBelow, bar->pageStep);
     } else if (PointInRect(MouseX, MouseY, &bar->thumb)) {
-        heldPart = Part::kNone;
+        fileselState.heldPart = Part::kNone;
         DragThumb(&bar->trough, &bar->thumb, &bar->thumbPosition);
         *dragged = 1;
     } else {
-        heldPart = Part::kNone;
+        fileselState.heldPart = Part::kNone;
         if (PointInRect(MouseX, MouseY, &bar->box)) {
             *inside = 1;
         } else {

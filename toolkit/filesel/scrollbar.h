@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "toolkit/filesel/state.h"
 #include "toolkit/shared/rect.h"
 
 namespace toolkit {
@@ -25,17 +26,17 @@ inline constexpr int16_t ArrowBoxHeight = 19;
 inline constexpr int16_t ScrollBarWidth = 21;
 inline constexpr int16_t KnobInset = 4;
 
-// Bar settings, shared by every bar.
-inline int16_t TroughPattern = 9;  // INTERLEAVE_FILL
-inline int16_t TroughColour = 15;
-inline int16_t BarFrameColour = 1;
-inline int16_t ArrowBoxColour = 9;
-inline int16_t ArrowColour = 15;
-inline int16_t ThumbColour = 7;
-inline int16_t ThumbEndColour = 3;
-inline int16_t ThumbFrameColour = 0;
-inline int16_t DragColour = 14;
-inline int16_t DragXorBase = 9;
+// Bar settings, shared by every bar (fileselState.barColours).
+inline int16_t& TroughPattern = fileselState.barColours.TroughPattern;
+inline int16_t& TroughColour = fileselState.barColours.TroughColour;
+inline int16_t& BarFrameColour = fileselState.barColours.BarFrameColour;
+inline int16_t& ArrowBoxColour = fileselState.barColours.ArrowBoxColour;
+inline int16_t& ArrowColour = fileselState.barColours.ArrowColour;
+inline int16_t& ThumbColour = fileselState.barColours.ThumbColour;
+inline int16_t& ThumbEndColour = fileselState.barColours.ThumbEndColour;
+inline int16_t& ThumbFrameColour = fileselState.barColours.ThumbFrameColour;
+inline int16_t& DragColour = fileselState.barColours.DragColour;
+inline int16_t& DragXorBase = fileselState.barColours.DragXorBase;
 
 // A held press on an arrow box or in the trough steps at once, again after
 // the delay and then at the repeat interval, by the machine's clock.
@@ -45,8 +46,6 @@ inline constexpr uint64_t ScrollRepeatIntervalUs = 50'000;
 // n colours (0: ColourCount): 2 picks the monochrome set; 4, 16 and 256 the
 // colour set; anything else changes nothing.
 void SetScrollBarColours(int16_t n);
-// The settings and the repeat state back to their load-time values (tests).
-void ResetScrollBars();
 
 void BuildScrollBar(const Rect* track, ScrollBar* bar);
 void DrawTrough(const Rect* trough);

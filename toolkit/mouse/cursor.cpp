@@ -12,10 +12,6 @@
 namespace toolkit {
 namespace {
 
-// The loader's work record: what a short file does not supply stays as the
-// previous load left it.
-CursorShape work;
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -41,17 +37,17 @@ void LoadCursorFile(const char* name, int16_t* status) {
     {
         const std::unique_ptr<std::FILE, FileCloser> file(opened);
         // A hot spot byte past the end of the file reads as -1.
-        work.hotX = static_cast<int16_t>(std::getc(file.get()));
-        work.hotY = static_cast<int16_t>(std::getc(file.get()));
-        for (uint16_t& word : work.screenMask) {
+        mouseState.cursorWork.hotX = static_cast<int16_t>(std::getc(file.get()));
+        mouseState.cursorWork.hotY = static_cast<int16_t>(std::getc(file.get()));
+        for (uint16_t& word : mouseState.cursorWork.screenMask) {
             if (!ReadMaskWord(file.get(), &word)) break;
         }
-        for (uint16_t& word : work.cursorMask) {
+        for (uint16_t& word : mouseState.cursorWork.cursorMask) {
             if (!ReadMaskWord(file.get(), &word)) break;
         }
     }
     HideMouse();
-    SetMouseCursor(&work);
+    SetMouseCursor(&mouseState.cursorWork);
     ShowMouse();
 }
 
@@ -63,10 +59,6 @@ std::string InstalledArrowCursorFile() {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return "";
     return path.substr(0, slash + 1) + kInstalledArrowFromProgram;
-}
-
-void ResetCursorLoader() {
-    work = CursorShape{};
 }
 
 }  // namespace toolkit

@@ -6,17 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/mouse/state.h"
+
 namespace toolkit {
 
-inline constexpr int kCursorRows = 16;
 inline constexpr int kCursorFileBytes = 2 + 4 * kCursorRows;  // 66
-
-struct CursorShape {
-    uint16_t screenMask[kCursorRows] = {};  // ANDed with the screen
-    uint16_t cursorMask[kCursorRows] = {};  // then XORed; bit 15 is the leftmost pixel
-    int16_t hotX = 0;
-    int16_t hotY = 0;
-};
 
 // The arrow that OpenMouse loads from the current directory.
 inline constexpr char kArrowCursorFile[] = "Larrow.CUR";
@@ -32,8 +26,5 @@ std::string InstalledArrowCursorFile();
 // opened and nothing changed. A file shorter than 66 bytes leaves the mask
 // words it lacks as the previous load left them.
 void LoadCursorFile(const char* name, int16_t* status);
-
-// Forgets what earlier loads left in the loader's work record (tests).
-void ResetCursorLoader();
 
 }  // namespace toolkit

@@ -21,9 +21,6 @@ constexpr const char* kMouseTypeNames[] = {
     nullptr, "BUS MOUSE", "SER MOUSE", "INPORT MOUSE", "PS2 MOUSE", "HP MOUSE",
 };
 
-int16_t present = 0;
-MouseResetResult reset_info;
-
 // One driver call: the request in, the answer back in the same record.
 dospc::Regs Call(uint16_t function, dospc::Regs regs = {}) {
     regs.ax = function;
@@ -63,18 +60,18 @@ void ResetMouse(int16_t* status, int16_t* buttons) {
     const dospc::Regs out = Call(0x00);
     *status = Signed(out.ax);
     *buttons = Signed(out.bx);
-    present = *status != 0 ? 1 : 0;
+    mouseState.present = *status != 0 ? 1 : 0;
 }
 
 MouseResetResult* ResetMouseInfo() {
     const dospc::Regs out = Call(0x00);
-    reset_info.status = Signed(out.ax);
-    reset_info.buttons = Signed(out.bx);
-    return &reset_info;
+    mouseState.resetInfo.status = Signed(out.ax);
+    mouseState.resetInfo.buttons = Signed(out.bx);
+    return &mouseState.resetInfo;
 }
 
 int16_t MousePresent() {
-    return present;
+    return mouseState.present;
 }
 
 int16_t ShowMouse() {
@@ -92,7 +89,7 @@ void ReadMouse(int16_t* x, int16_t* y, int16_t* count, int16_t* buttons) {
     // loop that only reads the mouse still gives the machine its input poll;
     // the answer is not used.
     const dospc::Regs out = Call(0x03);
-    if (present == 0) return;
+    if (mouseState.present == 0) return;
     *buttons = Signed(out.bx);
     *x = Signed(out.cx);
     *y = Signed(out.dx);
@@ -101,7 +98,7 @@ void ReadMouse(int16_t* x, int16_t* y, int16_t* count, int16_t* buttons) {
 }
 
 void MoveMouse(int16_t x, int16_t y) {
-    if (present == 0) {
+    if (mouseState.present == 0) {
         MouseX = x;
         MouseY = y;
         return;
@@ -225,14 +222,6 @@ void OpenMouse(const char* fileName) {
     // None in the current folder: the one installed with the program.
     if (SaveStatus != 0) LoadCursorFile(InstalledArrowCursorFile().c_str(), &SaveStatus);
     LoadCursorFile(fileName, &SaveStatus);
-}
-
-void ResetMouseLayer() {
-    present = 0;
-    MouseShowCount = 0;
-    reset_info = MouseResetResult{};
-    MouseOpenResult = MouseResetResult{};
-    ResetCursorLoader();
 }
 
 }  // namespace toolkit

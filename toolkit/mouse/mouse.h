@@ -7,16 +7,12 @@
 #include <cstdint>
 
 #include "toolkit/mouse/cursor.h"
+#include "toolkit/mouse/state.h"
 
 namespace toolkit {
 
 // +1 on every ShowMouse, -1 on every HideMouse; never clamped.
-inline int16_t MouseShowCount = 0;
-
-struct MouseResetResult {
-    int16_t status = 0;   // non-zero: a mouse is installed
-    int16_t buttons = 0;  // its button count
-};
+inline int16_t& MouseShowCount = mouseState.MouseShowCount;
 
 // Room for the longest mouse type name and its terminating zero.
 inline constexpr std::size_t kMouseTypeNameSize = 13;
@@ -62,9 +58,6 @@ void GetMouseInfo(uint16_t* version, char* typeName, std::size_t typeNameSize, i
 void OpenMouse(const char* fileName);
 
 // The reset results OpenMouse keeps.
-inline MouseResetResult MouseOpenResult;
-
-// Back to the load-time state: no mouse, show count 0 (tests).
-void ResetMouseLayer();
+inline MouseResetResult& MouseOpenResult = mouseState.MouseOpenResult;
 
 }  // namespace toolkit

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "toolkit/shared/state.h"
+
 namespace toolkit {
 
 // KeyKind codes.
@@ -19,28 +21,18 @@ inline constexpr uint16_t kKeyIns = 9;
 inline constexpr uint16_t kKeyDel = 10;
 inline constexpr uint16_t kKeyEsc = 11;
 
-// The key of the last reading poll. One instance, `KeyState`; menus receive it
-// by address. The fields are also reachable under their own names below.
-struct KeyStateRecord {
-    uint8_t KeyHit = 0;   // 1 while a key waits to be consumed
-    uint8_t KeyChar = 0;  // 0 for Esc and extended keys
-    uint8_t KeyScan = 0;  // second byte of the last extended key
-    uint16_t KeyKind = 0;
-};
-
-inline KeyStateRecord KeyState;
-inline uint8_t& KeyHit = KeyState.KeyHit;
-inline uint8_t& KeyChar = KeyState.KeyChar;
-inline uint8_t& KeyScan = KeyState.KeyScan;
-inline uint16_t& KeyKind = KeyState.KeyKind;
+// The key of the last reading poll (a KeyStateRecord); menus receive it by
+// address. The fields are also reachable under their own names.
+inline KeyStateRecord& KeyState = sharedState.KeyState;
+inline uint8_t& KeyHit = sharedState.KeyState.KeyHit;
+inline uint8_t& KeyChar = sharedState.KeyState.KeyChar;
+inline uint8_t& KeyScan = sharedState.KeyState.KeyScan;
+inline uint16_t& KeyKind = sharedState.KeyState.KeyKind;
 
 // Mouse state of the last poll that read the devices.
-inline int16_t MouseX = 0;
-inline int16_t MouseY = 0;
-inline int16_t MouseButtons = 0;  // bit 0 left, bit 1 right
-inline uint8_t UsingMouse = 0;
-
-// Back to the load-time values (tests).
-void ResetInputState();
+inline int16_t& MouseX = sharedState.MouseX;
+inline int16_t& MouseY = sharedState.MouseY;
+inline int16_t& MouseButtons = sharedState.MouseButtons;
+inline uint8_t& UsingMouse = sharedState.UsingMouse;
 
 }  // namespace toolkit

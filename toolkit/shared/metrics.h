@@ -4,17 +4,18 @@
 #include <cstdint>
 
 #include "toolkit/shared/rect.h"
+#include "toolkit/shared/state.h"
 
 namespace toolkit {
 
-inline int16_t ColourCount = 0;  // getmaxcolor() + 1
-inline int16_t CharWidth = 0;    // width of "X"
-inline int16_t LineHeight = 0;   // height of "H" plus 3
-inline Rect ScreenRect;          // 0, 0, getmaxx(), getmaxy()
-inline int16_t ScreenCentreX = 0;
-inline int16_t ScreenCentreY = 0;
-inline int16_t CGAScreen = 0;     // 1 when the graphics driver is CGA
-inline int16_t HatchDivisor = 3;  // greyed text: a hatch line every CharWidth / HatchDivisor
+inline int16_t& ColourCount = sharedState.ColourCount;
+inline int16_t& CharWidth = sharedState.CharWidth;
+inline int16_t& LineHeight = sharedState.LineHeight;
+inline Rect& ScreenRect = sharedState.ScreenRect;
+inline int16_t& ScreenCentreX = sharedState.ScreenCentreX;
+inline int16_t& ScreenCentreY = sharedState.ScreenCentreY;
+inline int16_t& CGAScreen = sharedState.CGAScreen;
+inline int16_t& HatchDivisor = sharedState.HatchDivisor;
 
 // Drop shadows of pop-ups.
 inline constexpr int16_t ShadowDX = 5;
@@ -31,8 +32,5 @@ struct Justification {
     int16_t vertical = 0;
 };
 inline constexpr Justification TextJustify{0, 0};
-
-// Back to the load-time values (tests).
-void ResetMetrics();
 
 }  // namespace toolkit

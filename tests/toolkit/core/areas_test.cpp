@@ -30,7 +30,6 @@ class AreasTest : public ::testing::TestWithParam<MemoryMode> {
    protected:
     void SetUp() override {
         PowerOnHeadless(GetParam().ems_kb);
-        ResetToolkit();
         folder_ = std::make_unique<ScratchFolder>("areas");
         GM_open();
         ASSERT_EQ(UseEMS, Expanded() ? 1 : 0);
@@ -38,7 +37,6 @@ class AreasTest : public ::testing::TestWithParam<MemoryMode> {
     }
     void TearDown() override {
         dospc::closegraph();
-        ResetToolkit();
         folder_.reset();
     }
 

@@ -116,14 +116,12 @@ class DrawTest : public ::testing::Test {
    protected:
     void SetUp() override {
         PowerOnHeadless(4096);
-        ResetToolkit();
         folder_ = std::make_unique<ScratchFolder>("draw");
         GM_open();
         Scribble();
     }
     void TearDown() override {
         dospc::closegraph();
-        ResetToolkit();
         folder_.reset();
     }
 

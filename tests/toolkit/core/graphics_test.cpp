@@ -155,13 +155,9 @@ std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
 
 class GraphicsTest : public ::testing::TestWithParam<MemoryMode> {
    protected:
-    void SetUp() override {
-        PowerOnHeadless(GetParam().ems_kb);
-        ResetToolkit();
-    }
+    void SetUp() override { PowerOnHeadless(GetParam().ems_kb); }
     void TearDown() override {
         dospc::closegraph();
-        ResetToolkit();
         unsetenv("NoEMSwarn");
     }
 };
@@ -177,7 +173,7 @@ TEST_P(GraphicsTest, OpenOnVgaWithoutSchemeFileGivesTheDefaultsAndADesktopScreen
     PrePollHook = [] { return int16_t{0}; };
     GM_open();
     EXPECT_EQ(GraphicsOpened, 1);
-    EXPECT_EQ(GraphDriver, dospc::VGA);
+    EXPECT_EQ(coreState.GraphDriver, dospc::VGA);
     EXPECT_EQ(ColourCount, 16);
     EXPECT_EQ(WindowColour, 1);
     EXPECT_EQ(CaretColour, 14);
@@ -232,12 +228,12 @@ TEST_P(GraphicsTest, ReopenKeepsGraphicsModeAndResetsTheRest) {
     ScratchFolder folder("gm_reopen");
     GM_open();
     dospc::putpixel(3, 3, 12);
-    GraphDriver = 77;  // would show if initgraph ran again
+    coreState.GraphDriver = 77;  // would show if initgraph ran again
     CaretOn = 1;
     const Rect r{0, 0, 20, 20};
     InvertRect(&r);  // leaves the XOR write mode behind
     GM_reopen();
-    EXPECT_EQ(GraphDriver, 77);
+    EXPECT_EQ(coreState.GraphDriver, 77);
     EXPECT_EQ(CaretOn, 0);
     EXPECT_EQ(dospc::getpixel(3, 3), 7u);
     EXPECT_TRUE(SameScreen(Screen(640 * 480, 7), Snapshot()))
@@ -271,8 +267,8 @@ TEST_P(GraphicsTest, SchemeFileRecordsByColourCount) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder("scheme");
         if (!c.file.empty()) ScratchFolder::Write("gmcolors.cfg", c.file);
-        ResetColourScheme();
-        ShadowColour = 9;  // 2 and 4 colours have no default for it
+        PowerOnHeadless(GetParam().ems_kb);  // the load-time scheme
+        ShadowColour = 9;                    // 2 and 4 colours have no default for it
         LoadColourScheme(c.colours);
         EXPECT_EQ(WindowColour, c.window);
         EXPECT_EQ(ShadowColour, c.shadow);
@@ -331,7 +327,6 @@ TEST_P(GraphicsTest, ARecordCutShortKeepsTheRolesItDoesNotReachWhole) {
 TEST_P(GraphicsTest, AnUnknownColourCountChangesNoRoleButTheCaret) {
     ScratchFolder folder("scheme_unknown");
     ScratchFolder::Write("gmcolors.cfg", Record(100));
-    ResetColourScheme();
     const ColourSchemeRecord before = ColourScheme;
     HotKeyColour = 13;
     CaretColour = 2;
@@ -380,7 +375,6 @@ TEST_P(GraphicsTest, ClosingWithAreasPending) {
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
         PowerOnHeadless(GetParam().ems_kb);
-        ResetToolkit();
         ScratchFolder folder("close");
         if (c.no_ems_warn != nullptr) {
             setenv("NoEMSwarn", c.no_ems_warn, 1);
@@ -439,7 +433,6 @@ TEST_P(GraphicsTest, ClosingWithAreasPending) {
             EXPECT_EQ(SaveDepth, 3) << "nothing was given back";
         }
         EXPECT_EQ(MouseShowCount, c.through_gm_close ? -1 : 0) << "GM_close hides the mouse once";
-        ResetToolkit();
     }
 }
 

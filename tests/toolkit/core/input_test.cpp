@@ -32,14 +32,12 @@ class InputTest : public ::testing::Test {
     void SetUp() override { Start(4096); }
     void TearDown() override {
         dospc::closegraph();
-        ResetToolkit();
         folder_.reset();
     }
 
     void Start(uint32_t ems_kb, const std::string& script = {}) {
         folder_.reset();
         PowerOnHeadless(ems_kb, script);
-        ResetToolkit();
         folder_ = std::make_unique<ScratchFolder>("input");
         GM_open();
         OpenMouse("");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "dospc/machine/machine.h"
 #include "dospc/memory/interrupts.h"
 #include "dospc/memory/memory.h"
 #include "toolkit/ems/ems.h"
@@ -15,11 +16,13 @@
 namespace toolkit {
 namespace {
 
+// A fresh headless PC whose EMS driver is set up as `options` say.
 void PowerOn(const dospc::EmsOptions& options) {
-    dospc::MemoryReset();
-    dospc::RemoveAllServices();
+    dospc::MachineConfig config;
+    config.screen = dospc::ScreenSetting::kHeadless;
+    config.ems_kb = 0;
+    dospc::PowerOnWith(config, "ems_tests");
     if (options.kilobytes > 0) dospc::EmsDriverInstall(options);
-    ResetEMSState();
 }
 
 // A stand-in driver at segment 9000h that counts its calls and answers
@@ -34,9 +37,7 @@ void StandInService(dospc::Regs* regs) {
 }
 
 void InstallStandIn(const char* device_name) {
-    dospc::MemoryReset();
-    dospc::RemoveAllServices();
-    ResetEMSState();
+    PowerOn({.kilobytes = 0});
     stand_in_calls = 0;
     stand_in_status = 0;
     dospc::InstallService(0x67, {kStandInSegment, 0x0012}, StandInService);

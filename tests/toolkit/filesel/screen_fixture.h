@@ -71,8 +71,6 @@ class ScreenTest : public ::testing::Test {
         }
         dospc::PowerOnWith(config, "filesel_tests");
         dospc::registerbgidriver(&dospc::EGAVGA_driver);
-        toolkit::ResetToolkit();
-        toolkit::ResetScrollBars();
         toolkit::GM_open();
         toolkit::SetScrollBarColours(0);
         int16_t present = 0;

@@ -1,5 +1,5 @@
-// A PC with only memory, the mouse driver and the toolkit's mouse layer
-// freshly reset; helpers to see the pointer the driver would draw.
+// A freshly powered-on headless PC, with or without the mouse driver;
+// helpers to see the pointer the driver would draw.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,13 +21,7 @@
 namespace toolkit::testing_support {
 
 inline void MousePowerOn(bool mouse_present) {
-    dospc::MemoryReset();
-    dospc::RemoveAllServices();
-    dospc::MouseDriverInstall(mouse_present);
-    ResetMouseLayer();
-    ResetInputState();
-    CGAScreen = 0;
-    SaveStatus = 0;
+    PowerOnHeadless(0, {}, mouse_present);
 }
 
 // The 16 x 16 pixels from (left, top) as the shown picture has them when the

@@ -43,8 +43,8 @@ inline std::string MemoryModeName(const ::testing::TestParamInfo<MemoryMode>& in
 }
 
 // Powers a headless PC on (no terminal keyboard, exits thrown as
-// ExitCalled), with the linked-in VGA driver registered. The toolkit's own
-// state is the test's to reset (ResetToolkit).
+// ExitCalled), with the linked-in VGA driver registered. The power-on puts
+// the toolkit's own state back to its load-time values too.
 inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {},
                             bool mouse = true) {
     std::freopen("/dev/null", "r", stdin);

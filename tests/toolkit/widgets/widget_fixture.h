@@ -35,8 +35,6 @@ inline constexpr int kScriptEndedExit = dospc::kScriptEndedStatus;
 // Opens the toolkit on a fresh PC and scribbles the screen.
 inline void OpenToolkit(uint32_t ems_kb, bool mouse = true) {
     PowerOnHeadless(ems_kb, {}, mouse);
-    ResetToolkit();
-    ResetMouseLayer();
     GM_open();
     OpenMouse("");
     Scribble();
