@@ -24,7 +24,7 @@ void WriteHeader(const Picture* picture, std::vector<uint8_t>* out) {
     PutWord(out, 12, 96);  // dots per inch
     PutWord(out, 14, 96);
     for (int i = 0; i < kPictureColours; ++i) {
-        const Rgb6 colour = picture->palette[i];
+        const tileset::PaletteLevels colour = picture->palette[i];
         (*out)[16 + 3 * i] = WidenLevel(colour.red);
         (*out)[17 + 3 * i] = WidenLevel(colour.green);
         (*out)[18 + 3 * i] = WidenLevel(colour.blue);

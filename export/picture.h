@@ -4,19 +4,17 @@
 
 #include <cstdint>
 
+#include "tileset/reader.h"
+
 namespace tisexport {
 
 inline constexpr int kPictureWidth = 640;
 inline constexpr int kPictureHeight = 480;
 inline constexpr int kPictureColours = 16;
 
-struct Rgb6 {
-    uint8_t red, green, blue;  // 0..63
-};
-
 struct Picture {
     uint8_t pixels[kPictureWidth * kPictureHeight];  // row-major, 0..15
-    Rgb6 palette[kPictureColours];
+    tileset::PaletteLevels palette[kPictureColours];
 };
 
 // An 8-bit level for a 6-bit one, spread over the whole range so that 63

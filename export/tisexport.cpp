@@ -6,18 +6,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dospc/dos/dos.h"
-#include "dospc/graphics/graphics.h"
 #include "export/pcx_writer.h"
 #include "export/png_writer.h"
 #include "export/thumbnail.h"
-#include "viewer/loader.h"
+#include "tileset/reader.h"
 
 namespace tisexport {
 
@@ -28,10 +27,9 @@ constexpr const char* kUsage =
     "       tisexport --size N SET.TIS PICTURE\n";
 
 [[noreturn]] void Stop(const std::string& message) {
-    if (dospc::GraphicsActive()) dospc::closegraph();
     std::fputs(message.c_str(), stderr);
     std::fflush(stderr);
-    dospc::exit(kErrorStatus);
+    std::exit(kErrorStatus);
 }
 
 constexpr int kLargestSize = 99999;
@@ -104,9 +102,31 @@ void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
     }
 }
 
-// Tells on standard error what the loader found missing or odd; true when
+// Opens the set under its name as given, never blocking on a FIFO or device
+// and never reading one: null with errno set when it is not an ordinary file.
+std::FILE* OpenSet(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        const int error = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+// Tells on standard error what the reader found missing or odd; true when
 // it found anything.
-bool ReportShortSet(const char* set_name, const tilvane::TileSetLoad* load) {
+bool ReportShortSet(const char* set_name, const tileset::ReadReport* load) {
     bool short_or_odd = false;
     auto say = [&](const std::string& what) {
         std::fputs(Named(set_name, what).c_str(), stderr);
@@ -189,45 +209,34 @@ int RunTisExport(int argc, const char* const* argv) {
 
     struct stat set_info {};
     const bool found = stat(set_name, &set_info) == 0;
-    // Why the name itself failed (a link loop, a folder without search
-    // permission) says more than the loader's last try in another case.
-    const int stat_error = found || errno == ENOENT ? 0 : errno;
-    // A FIFO or a device would keep the loader waiting or reading forever.
+    // A FIFO or a device would keep the reader waiting or reading forever.
     if (found && !S_ISREG(set_info.st_mode)) {
         Stop(Named(set_name, S_ISDIR(set_info.st_mode)
                                  ? "is a folder, not a tile set; nothing written"
                                  : "is not an ordinary file; nothing written"));
     }
 
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
-    if (dospc::graphresult() != dospc::grOk) Stop("tisexport: cannot start the emulated VGA\n");
-
     // Zeroed, so a tile the file never reaches is colour 0 like the rest of the picture.
-    // The set record holds the buffers only while the loader fills them.
     auto buffers = std::make_unique<tileset::TileImage[]>(tileset::kTileCount);
-    for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileSet.tiles[k] = &buffers[k];
-    tilvane::TileSetPath = set_name;
-    errno = 0;
-    tilvane::LoadTileSet();
-    const int open_error = stat_error != 0 ? stat_error : errno;
-    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
-    if (!tilvane::LastLoad.opened) {
-        Stop(Named(set_name, "cannot be opened (" + Reason(open_error) + "); nothing written"));
+    tileset::SetRecord set;
+    for (int k = 0; k < tileset::kTileCount; ++k) set.tiles[k] = &buffers[k];
+    tileset::ReadReport report;
+    {
+        errno = 0;
+        std::FILE* file = OpenSet(set_name);
+        if (file == nullptr) {
+            Stop(Named(set_name, "cannot be opened (" + Reason(errno) + "); nothing written"));
+        }
+        tileset::ReadSet(file, &set, &report);
+        std::fclose(file);
     }
 
     const tileset::TileImage* tiles[tileset::kTileCount];
     for (int k = 0; k < tileset::kTileCount; ++k) tiles[k] = &buffers[k];
     auto picture = std::make_unique<Picture>();
     PlaceTiles(tiles, picture.get());
-    for (int j = 0; j < kPictureColours; ++j) {
-        const dospc::Rgb6 shown = dospc::ShownColour(j);
-        picture->palette[j] = {shown.red, shown.green, shown.blue};
-    }
+    for (int j = 0; j < kPictureColours; ++j) picture->palette[j] = report.palette[j];
     buffers.reset();
-    dospc::closegraph();
 
     std::vector<uint8_t> bytes;
     if (thumbnail_size > 0) {
@@ -246,7 +255,7 @@ int RunTisExport(int argc, const char* const* argv) {
     }
     WriteNewFile(picture_name, bytes);
 
-    return ReportShortSet(set_name, &tilvane::LastLoad) ? kShortSetStatus : 0;
+    return ReportShortSet(set_name, &report) ? kShortSetStatus : 0;
 }
 
 }  // namespace tisexport

@@ -1,5 +1,5 @@
-// libFuzzer target: any byte string as a tile-set file for the viewer's
-// loader. Nothing may be written outside the 41-byte name and the 44 image
+// libFuzzer target: any byte string as a tile-set file for the tile-set
+// reader the viewer's loader uses. Nothing may be written outside the 41-byte name and the 44 image
 // buffers of 1446 bytes, and what lands in them must be what a front-to-back
 // read of the file gives: bytes past the end as 255, a tile whose length word
 // lies past the end left as it was, at most 1446 bytes kept of a longer tile;
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_support.h"
+#include "tileset/reader.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
 #include "viewer/sheet.h"
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 : fmemopen(const_cast<uint8_t*>(data), size, "rb");
     Check(file != nullptr, "the input cannot be opened as a file");
     tilvane::TileSetLoad load;
-    tilvane::ReadTileSet(file, &set, &load);
+    tileset::ReadSet(file, &set, &load);
     std::fclose(file);
 
     Reader in{data, size};

@@ -1,6 +1,7 @@
 // The tile-set file: a 40-byte name, 56 reserved bytes, 44 tile records of
 // 1448 bytes and 16 palette lines "%d %d %d\n". Shared by the converter,
-// which writes it, and the viewer, which reads it.
+// which writes it, and the reader (reader.h), which the viewer and tisexport
+// share.
 #pragma once
 
 #include <array>

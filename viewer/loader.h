@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "tileset/reader.h"
 #include "tileset/tileset.h"
 #include "viewer/state.h"
 
@@ -19,13 +19,10 @@ inline std::string& TileSetPath = viewerState.TileSetPath;
 // What the last load found (the loader itself reports nothing to the user).
 inline TileSetLoad& LastLoad = viewerState.LastLoad;
 
-// Reads TileSetPath into TileSet, clears the viewport and loads the file's 16
-// colours into the colour registers, colour j bound to register j. A file
-// that cannot be opened changes nothing but LastLoad.opened.
+// Reads TileSetPath into TileSet with the tile-set reader, clears the viewport
+// and loads the file's 16 colours into the colour registers, colour j bound
+// to register j. A file that cannot be opened changes nothing but
+// LastLoad.opened.
 void LoadTileSet();
-
-// The reading part of LoadTileSet, on an open file: name, reserved bytes, the
-// 44 tiles and the palette levels, into `set` and `load`. Touches no screen.
-void ReadTileSet(std::FILE* file, TileSetRecord* set, TileSetLoad* load);
 
 }  // namespace tilvane

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tileset/reader.h"
 #include "tileset/tileset.h"
 #include "toolkit/filesel/filelist.h"
 #include "toolkit/shared/rect.h"
@@ -16,28 +17,16 @@ namespace tilvane {
 
 inline constexpr int kSetNameBytes = tileset::kNameBytes + 1;  // the field and its terminator
 
-struct TileSetRecord {
-    char name[kSetNameBytes] = {};
-    // Buffers taken once at start-up and reused by every load.
-    tileset::TileImage* tiles[tileset::kTileCount] = {};
-};
+// The name, and buffers taken once at start-up and reused by every load.
+using TileSetRecord = tileset::SetRecord;
 
-struct PaletteLevels {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-};
+using PaletteLevels = tileset::PaletteLevels;
 
 // What the last load found. The loader itself reports nothing to the user;
-// this is for its callers (the main loop, tools that read sets).
-struct TileSetLoad {
+// this is for its callers (the main loop, tests). The palette holds the levels
+// colour registers 0 to 15 received.
+struct TileSetLoad : tileset::ReadReport {
     uint8_t opened = 0;
-    int16_t tilesMissing = 0;    // length word past the end: the tile kept its old image
-    int16_t tilesCut = 0;        // image bytes ran past the end and were stored as 255
-    int16_t tilesOddLength = 0;  // a length word other than 1446 (missing ones not counted)
-    int16_t coloursRead = 0;     // palette lines whose three levels all parsed
-    // The levels colour registers 0 to 15 received, as the hardware keeps them (6 bits).
-    PaletteLevels palette[tileset::kColourCount] = {};
 };
 
 // The last answer of the driver's button-press call.

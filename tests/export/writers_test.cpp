@@ -18,17 +18,17 @@
 namespace {
 
 using namespace test_support;
+using tileset::PaletteLevels;
 using tisexport::EncodePcx;
 using tisexport::EncodePng;
 using tisexport::kPictureHeight;
 using tisexport::kPictureWidth;
 using tisexport::Picture;
-using tisexport::Rgb6;
 using tisexport::WidenLevel;
 
 // Levels chosen so that every widened colour differs from every other and a
 // swapped channel or index shows.
-constexpr Rgb6 kPalette[16] = {
+constexpr PaletteLevels kPalette[16] = {
     {0, 0, 0},   {1, 2, 3},    {63, 32, 0},  {10, 50, 20}, {62, 63, 61}, {31, 32, 33},
     {5, 40, 60}, {48, 48, 48}, {32, 0, 32},  {0, 40, 60},  {16, 63, 32}, {55, 25, 5},
     {3, 6, 12},  {61, 26, 59}, {45, 35, 24}, {63, 63, 63},
@@ -167,7 +167,7 @@ TEST(PcxWriter, NoRunCrossesALineOrAPlane) {
     }
 }
 
-Rgb8 Widened(Rgb6 colour) {
+Rgb8 Widened(PaletteLevels colour) {
     return {WidenLevel(colour.red), WidenLevel(colour.green), WidenLevel(colour.blue)};
 }
 
