@@ -167,17 +167,6 @@ TEST_P(SelectFileTest, FilterEndsASinglePickAtTheFirstInput) {
     EXPECT_EQ(list_.ticked[3], 0);
 }
 
-TEST_P(SelectFileTest, NoMatchingFileIsToldAndReturnsAtOnce) {
-    ScratchDir dir;
-    dir.AddSet("a.pcx", "");
-    Run({"key Enter"}, dir.path());
-    EXPECT_EQ(chosen_, -1);
-    EXPECT_EQ(ticks_, 0);
-    // The message waited for the Enter: its title bar was on the screen.
-    ASSERT_FALSE(lastPolled.empty());
-    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
-}
-
 void AddNumbered(const ScratchDir& dir, int n) {
     for (int i = 0; i < n; ++i) {
         char name[16];
@@ -186,35 +175,54 @@ void AddNumbered(const ScratchDir& dir, int n) {
     }
 }
 
-TEST_P(SelectFileTest, FiveHundredFilesListedFiveHundredAndOneTold) {
+TEST_P(SelectFileTest, FiveHundredFilesAreListed) {
     ScratchDir dir;
     AddNumbered(dir, 500);
     Run({"key End", "key Esc"}, dir.path());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.count, 500);
     EXPECT_EQ(list_.top, 493);
-    toolkit::FreeFileList(&list_);
-    toolkit::GM_close();
-
-    dir.Add("T500.TIS", "");
-    Run({"key Enter"}, dir.path());
-    EXPECT_EQ(chosen_, -1);
-    EXPECT_EQ(ticks_, 0);
-    EXPECT_EQ(list_.count, 0);
-    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
 }
 
-TEST_P(SelectFileTest, NoMemoryForTheListIsToldAndReturnsAtOnce) {
-    ScratchDir dir;
-    dir.AddSet("a.tis", "A");
-    dir.AddSet("b.tis", "B");
-    // The scan's first entry buffer is the first far-heap block the dialog takes.
-    failHeapCall_ = 1;
-    Run({"key Enter"}, dir.path());
-    EXPECT_EQ(chosen_, -1);
-    EXPECT_EQ(ticks_, 0);
-    EXPECT_EQ(list_.count, 0);
-    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+// A folder the dialog cannot list: a message says so, and once Enter has
+// answered it the dialog returns at once with nothing chosen.
+TEST_P(SelectFileTest, NothingToListIsToldAndReturnsAtOnce) {
+    struct Case {
+        const char* name;
+        void (*fill)(const ScratchDir& dir);
+        unsigned long fail_heap_call;
+    };
+    const Case cases[] = {
+        {"no matching file", [](const ScratchDir& dir) { dir.AddSet("a.pcx", ""); }, 0},
+        {"501 files", [](const ScratchDir& dir) { AddNumbered(dir, 501); }, 0},
+        // The scan's first entry buffer is the first far-heap block the dialog takes.
+        {"no memory for the list",
+         [](const ScratchDir& dir) {
+             dir.AddSet("a.tis", "A");
+             dir.AddSet("b.tis", "B");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            toolkit::FreeFileList(&list_);
+            toolkit::GM_close();
+        }
+        ScratchDir dir;
+        c.fill(dir);
+        failHeapCall_ = c.fail_heap_call;
+        chosen_ = 99;
+        ticks_ = 99;
+        lastPolled.clear();
+        Run({"key Enter"}, dir.path());
+        EXPECT_EQ(chosen_, -1);
+        EXPECT_EQ(ticks_, 0);
+        EXPECT_EQ(list_.count, 0);
+        // The message waited for the Enter: its title bar was on the screen.
+        ASSERT_FALSE(lastPolled.empty());
+        EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+    }
 }
 
 TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
