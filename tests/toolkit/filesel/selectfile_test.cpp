@@ -21,24 +21,25 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScratchDir;
+using filesel_test::Screen;
 using filesel_test::ScreenTest;
 using filesel_test::Snapshot;
-using filesel_test::TakeSnapshot;
 using toolkit::FileList;
 
 // The screen as the last poll saw it: the dialog (or its message) while it
 // still waits for the input that ends it.
-Snapshot lastPolled;
+Screen lastPolled;
 // The screen as the first poll of a run saw it: the dialog before any input.
-Snapshot firstPolled;
+Screen firstPolled;
 // The screen as the last poll with no key and no button saw it: the dialog
 // after the last click, before a key that ends it.
-Snapshot restingPolled;
+Screen restingPolled;
 // A file removed at the first poll, once the dialog has listed it.
 std::string vanishingFile;
 void CapturePolledScreen() {
-    lastPolled = TakeSnapshot();
+    lastPolled = Snapshot();
     if (firstPolled.empty()) firstPolled = lastPolled;
     if (toolkit::KeyHit == 0 && toolkit::MouseButtons == 0) restingPolled = lastPolled;
     if (!vanishingFile.empty()) {
@@ -54,20 +55,21 @@ struct Options {
     uint8_t pathOn = 1;
 };
 
-class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<uint32_t> {
+class SelectFileTest : public ScreenTest,
+                       public ::testing::WithParamInterface<filesel_test::MemoryMode> {
    protected:
     // Powers on with the script, runs the dialog as the viewer does over
     // dir, and checks that it leaves the screen, the saved-area stack and
     // the mouse as it found them.
     void Run(const std::vector<std::string>& script, const std::string& dir,
              const Options& options = {}) {
-        PowerOn(script, GetParam());
+        PowerOn(script, GetParam().ems_kb);
         Scribble();
         toolkit::PostPollHook = CapturePolledScreen;
         firstPolled.clear();
         restingPolled.clear();
         path_ = dir;
-        const Snapshot before = TakeSnapshot();
+        const Screen before = Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         dospc::FarHeapFailOnCall(failHeapCall_);
         toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, options.filter.c_str(),
@@ -75,9 +77,9 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
                             &chosen_, &ticks_);
         toolkit::PostPollHook = nullptr;
         dospc::FarHeapNoFailures();
-        const Snapshot after = TakeSnapshot();
+        const Screen after = Snapshot();
         if (checkScreen_) {
-            EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+            EXPECT_TRUE(SameScreen(before, after));
         }
         EXPECT_EQ(toolkit::SaveDepth, depth);
         ExpectShowCountKept();
@@ -91,7 +93,7 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         for (int16_t i = 1; i <= list_.count; ++i) names.emplace_back(list_.name[i]);
         return names;
     }
-    static int Pixel(const Snapshot& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
+    static int Pixel(const Screen& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
 
     // Off where a refused block is a saved area that cannot come back.
     bool checkScreen_ = true;
@@ -121,7 +123,7 @@ TEST_P(SelectFileTest, OneFileAClickPicksIt) {
     // One row and no scroll bar: the box ends at 382, the screen goes on.
     ASSERT_FALSE(lastPolled.empty());
     EXPECT_EQ(Pixel(lastPolled, 382, 200), toolkit::FrameColour);
-    EXPECT_EQ(Pixel(lastPolled, 383, 200), (383 * 7 + 200 * 3 + (383 / 16) * (200 / 16)) % 16);
+    EXPECT_EQ(Pixel(lastPolled, 383, 200), test_support::Scribbled(383, 200));
 }
 
 TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
@@ -256,8 +258,7 @@ TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing
         ASSERT_FALSE(firstPolled.empty());
         ASSERT_FALSE(restingPolled.empty());
         EXPECT_EQ(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "no scroll bar";
-        EXPECT_TRUE(restingPolled == firstPolled)
-            << filesel_test::FirstDifference(firstPolled, restingPolled);
+        EXPECT_TRUE(SameScreen(firstPolled, restingPolled));
         toolkit::FreeFileList(&list_);
         toolkit::GM_close();
     }
@@ -387,7 +388,7 @@ TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"b.tis", "a.tis"}));
     // The list box's corner moved by the drag: (80, 180) to (180, 230).
     EXPECT_EQ(Pixel(lastPolled, 180, 230), toolkit::FrameColour);
-    EXPECT_EQ(Pixel(lastPolled, 80, 180), (80 * 7 + 180 * 3 + 5 * 11) % 16);
+    EXPECT_EQ(Pixel(lastPolled, 80, 180), test_support::Scribbled(80, 180));
 }
 
 TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {
@@ -408,7 +409,7 @@ TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage
         "key Alt+O", "key S",        "key Enter",  "key D",        "key Enter",    "key D",
         "key Enter", "move 120 250", "press left", "move 140 270", "release left", "key Esc"};
     // In far memory the saved areas are far-heap blocks as well.
-    checkScreen_ = GetParam() != 0;
+    checkScreen_ = GetParam().ems_kb != 0;
     for (unsigned long call = 1; call <= 40; ++call) {
         SCOPED_TRACE("far-heap block " + std::to_string(call) + " refused");
         failHeapCall_ = call;
@@ -427,9 +428,7 @@ TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryModes, SelectFileTest, ::testing::Values(4096u, 0u),
-                         [](const ::testing::TestParamInfo<uint32_t>& info) {
-                             return info.param != 0 ? "ExpandedMemory" : "FarMemory";
-                         });
+INSTANTIATE_TEST_SUITE_P(MemoryModes, SelectFileTest, test_support::BothMemoryModes(),
+                         filesel_test::MemoryModeName);
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScratchDir;
 using filesel_test::ScreenTest;
 using toolkit::FileList;
@@ -92,7 +93,7 @@ TEST_F(SortTest, ByNameOnUpperCasedTextThenStoredBytes) {
         SCOPED_TRACE(c.what);
         PowerOn();
         Scribble();
-        const auto before = filesel_test::TakeSnapshot();
+        const auto before = filesel_test::Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         Fill(&list_, c.entries);
         toolkit::SortByName(&list_, 1);
@@ -102,8 +103,8 @@ TEST_F(SortTest, ByNameOnUpperCasedTextThenStoredBytes) {
                   std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()));
         // The stand-by box is gone and nothing else was left.
         EXPECT_EQ(toolkit::SaveDepth, depth);
-        const auto after = filesel_test::TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        const auto after = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(before, after));
         ExpectShowCountKept();
         toolkit::FreeFileList(&list_);
         toolkit::GM_close();
@@ -172,7 +173,7 @@ TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
         const int right = left + c.width;
         const int top = toolkit::ScreenCentreY;
         const int bottom = top + 10 + 2 * 11;
-        const auto before = filesel_test::TakeSnapshot();
+        const auto before = filesel_test::Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         toolkit::ShowStandBy(c.message);
         EXPECT_EQ(toolkit::SaveDepth, depth + 1);
@@ -196,8 +197,8 @@ TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
         EXPECT_GT(standBy, 20);
         ExpectShowCountKept();
         toolkit::RestoreArea(&toolkit::SaveStatus);
-        const auto after = filesel_test::TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        const auto after = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(before, after));
         toolkit::GM_close();
     }
 }

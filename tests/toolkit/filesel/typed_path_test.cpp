@@ -14,14 +14,15 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScratchDir;
+using filesel_test::Screen;
 using filesel_test::Snapshot;
-using filesel_test::TakeSnapshot;
 
 // The screen at the last poll: the dialog as the key that ends it finds it.
-Snapshot lastPolled;
+Screen lastPolled;
 void CaptureLastPoll() {
-    lastPolled = TakeSnapshot();
+    lastPolled = Snapshot();
 }
 
 class TypedPathTest : public filesel_test::ScreenTest {
@@ -34,7 +35,7 @@ class TypedPathTest : public filesel_test::ScreenTest {
         Scribble();
         toolkit::PostPollHook = CaptureLastPoll;
         path_ = path;
-        const Snapshot before = TakeSnapshot();
+        const Screen before = Snapshot();
         try {
             toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, "", 0, 0, 1, 1, 1,
                                 &list_, &chosen_, &ticks_);
@@ -45,7 +46,7 @@ class TypedPathTest : public filesel_test::ScreenTest {
             return;
         }
         toolkit::PostPollHook = nullptr;
-        EXPECT_EQ(TakeSnapshot(), before) << filesel_test::FirstDifference(before, TakeSnapshot());
+        EXPECT_TRUE(SameScreen(before, Snapshot()));
         EXPECT_EQ(toolkit::SaveDepth, 1);
         ExpectShowCountKept();
     }
@@ -161,7 +162,7 @@ TEST_F(TypedPathTest, LittleExpandedMemoryGivesTheScreensOfPlenty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Snapshot> shown;
+        std::vector<Screen> shown;
         for (const uint32_t kb : {4096u, 64u, 16u}) {
             SCOPED_TRACE(std::to_string(kb) + " KB");
             toolkit::FreeFileList(&list_);
@@ -170,10 +171,8 @@ TEST_F(TypedPathTest, LittleExpandedMemoryGivesTheScreensOfPlenty) {
             shown.push_back(lastPolled);
             toolkit::GM_close();
         }
-        EXPECT_EQ(shown[1], shown[0])
-            << "64 KB: " << filesel_test::FirstDifference(shown[0], shown[1]);
-        EXPECT_EQ(shown[2], shown[0])
-            << "16 KB: " << filesel_test::FirstDifference(shown[0], shown[2]);
+        EXPECT_TRUE(SameScreen(shown[0], shown[1])) << "64 KB";
+        EXPECT_TRUE(SameScreen(shown[0], shown[2])) << "16 KB";
     }
 }
 
