@@ -75,7 +75,6 @@ inline void PowerOnHeadless(const PcOptions& options = {}, const char* program =
 
 // Opens VGA's 640 x 480 mode through the registered driver.
 inline void OpenVga() {
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
     int driver = dospc::VGA;
     int mode = dospc::VGAHI;
     dospc::initgraph(&driver, &mode, "");

@@ -14,19 +14,15 @@
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/pc.h"
 #include "tileset/tileset.h"
 
 namespace viewer_testing {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ExitCalled {
-    int status = 0;
-};
-
-inline void ThrowOnExit(int status) {
-    throw ExitCalled{status};
-}
+using test_support::ExitCalled;
+using test_support::ThrowOnExit;
 
 // Colour of pixel (x, y) of a tile: depends on the tile, so a tile drawn at
 // another's place shows. Never 0, so a tile differs from the cleared screen
@@ -139,19 +135,12 @@ inline std::string ScratchFolder(const std::string& name) {
     return path;
 }
 
-// A headless machine in VGA graphics mode, no script, the keyboard detached
-// from whoever runs the tests, program ends turned into exceptions.
+// The shared headless machine in VGA graphics mode, no script, the triplex
+// font registered for the title.
 inline void PowerOnInGraphics() {
-    std::freopen("/dev/null", "r", stdin);
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    dospc::PowerOnWith(config, "viewer_tests");
-    dospc::SetExitInterceptor(ThrowOnExit);
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    test_support::PowerOnHeadless({}, "viewer_tests");
     dospc::registerbgifont(&dospc::triplex_font);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
 }
 
 }  // namespace viewer_testing

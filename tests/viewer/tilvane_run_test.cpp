@@ -10,6 +10,7 @@
 
 #include "dospc/graphics/graphics.h"
 #include "run_support.h"
+#include "tests/support/pc.h"
 #include "tileset/tileset.h"
 
 namespace {
@@ -301,9 +302,7 @@ TEST(TilvaneRun, NamesAndReservedBytesAsStored) {
         dospc::ResetGraphics();
         dospc::registerbgidriver(&dospc::EGAVGA_driver);
         dospc::registerbgifont(&dospc::triplex_font);
-        int driver = dospc::VGA;
-        int mode = dospc::VGAHI;
-        dospc::initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 2);
         dospc::setcolor(15);
         dospc::outtextxy(280, 380, "Set Name:");
@@ -412,9 +411,7 @@ TEST(TilvaneRun, EscAtTheFirstSelectorEndsWithNothingLoaded) {
     dospc::ResetGraphics();
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
     dospc::registerbgifont(&dospc::triplex_font);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
     dospc::setcolor(15);
     dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 8);
