@@ -9,23 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace test_support {
-
-// A fresh folder under the temp folder, removed with everything in it at the
-// end, whatever permissions a test left on it. TEST_KEEP_SCRATCH=1 keeps it,
-// for looking into a failure.
-class ScratchDir {
-   public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-   private:
-    std::string path_;
-};
 
 struct RunResult {
     int status = -1;         // exit status, or -1 when killed by a signal

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "tests/support/pc.h"
+#include "tests/support/scratch.h"
 #include "tileset/tileset.h"
 
 namespace viewer_testing {
@@ -125,11 +125,11 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::fclose(file);
 }
 
-// A scratch folder of this process's own under the test temp dir, so tests
-// run in parallel never share one.
+// A fresh folder `name` in a scratch folder of this process's own, so tests
+// run in parallel never share one; all of it goes when the process ends.
 inline std::string ScratchFolder(const std::string& name) {
-    const std::string path =
-        ::testing::TempDir() + "viewer_" + name + "_" + std::to_string(getpid());
+    static const test_support::ScratchDir process_folder("viewer");
+    const std::string path = process_folder.File(name);
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;

@@ -76,12 +76,12 @@ TEST(FileListEntry, TextIsLowerNameSixBlanksAndSetNameCutAt49) {
         ScratchDir dir;
         dir.Add(c.stored, c.content);
         ListGuard list;
-        const auto texts = ScanTexts(dir.path(), "*.tis", list.get());
+        const auto texts = ScanTexts(dir.Folder(), "*.tis", list.get());
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts.begin()->first, c.stored);
         EXPECT_EQ(texts.begin()->second, c.text);
         EXPECT_LE(texts.begin()->second.size(), 49u);
-        EXPECT_EQ(toolkit::EntryFileName(dir.path().c_str(), list.get(), 1), dir / c.stored);
+        EXPECT_EQ(toolkit::EntryFileName(dir.Folder().c_str(), list.get(), 1), dir / c.stored);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(FileListScan, NamesDifferingOnlyInCaseKeepTheirOwnFiles) {
     dir.AddSet("V01.TIS", "Upper");
     dir.AddSet("v01.tis", "Lower");
     ListGuard list;
-    const auto texts = ScanTexts(dir.path(), "*.tis", list.get());
+    const auto texts = ScanTexts(dir.Folder(), "*.tis", list.get());
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts.at("V01.TIS"), "v01.tis      Upper");
     EXPECT_EQ(texts.at("v01.tis"), "v01.tis      Lower");
@@ -143,7 +143,7 @@ TEST(FileListScan, NoMatchLeavesTheListAsItWas) {
     ScratchDir dir;
     dir.AddSet("a.tis", "a");
     ListGuard list;
-    ScanTexts(dir.path(), "*.tis", list.get());
+    ScanTexts(dir.Folder(), "*.tis", list.get());
     ASSERT_EQ(list->count, 1);
     int16_t status = 99;
     toolkit::ScanFileList((dir / "*.pcx").c_str(), list.get(), &status);
@@ -247,7 +247,7 @@ TEST_P(FileListSpoiled, ListedFileShowsItsNameOnly) {
     ASSERT_EQ(status, 0);
     ASSERT_EQ(list->count, 2) << "the pipe is not listed";
     ASSERT_TRUE(c.spoil(dir / "a.tis")) << c.name;
-    toolkit::ReadSetNames(dir.path().c_str(), list.get());
+    toolkit::ReadSetNames(dir.Folder().c_str(), list.get());
     std::map<std::string, std::string> texts;
     for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
     EXPECT_EQ(texts.at("a.tis"), "a.tis") << c.name;

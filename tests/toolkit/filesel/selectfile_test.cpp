@@ -113,7 +113,7 @@ constexpr const char* kClickRow1 = "click 150 212";
 TEST_P(SelectFileTest, OneFileAClickPicksIt) {
     ScratchDir dir;
     dir.AddSet("V01.TIS", "Dragons of the East");
-    Run({kClickRow1}, dir.path());
+    Run({kClickRow1}, dir.Folder());
     EXPECT_EQ(chosen_, 1);
     EXPECT_EQ(ticks_, 1);
     ASSERT_EQ(list_.count, 1);
@@ -130,10 +130,10 @@ TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
     dir.AddSet("b.tis", "B");
-    Run({"key Esc"}, dir.path(), {.filter = "", .multiple = 1});
+    Run({"key Esc"}, dir.Folder(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 0);
     // Two rows: the legend hangs from 238, "esc" at (160, 242).
-    Run({"click 150 212", "click 180 250"}, dir.path(), {.filter = "", .multiple = 1});
+    Run({"click 150 212", "click 180 250"}, dir.Folder(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.ticked[1], 1);  // whatever was ticked
 }
@@ -141,7 +141,7 @@ TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
 TEST_P(SelectFileTest, EnterButtonWithNothingPicked) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
-    Run({"click 120 239"}, dir.path());
+    Run({"click 120 239"}, dir.Folder());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(chosen_, 0);
 }
@@ -150,7 +150,7 @@ TEST_P(SelectFileTest, MultiplePicksFinishWithCtrlEnter) {
     ScratchDir dir;
     for (const char* name : {"a.tis", "b.tis", "c.tis"}) dir.AddSet(name, "Set");
     Run({"click 150 212", "click 150 234", "click 150 223", "click 150 234", "key Ctrl+Enter"},
-        dir.path(), {.filter = "", .multiple = 1});
+        dir.Folder(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis", "b.tis", "c.tis"}));
     EXPECT_EQ(list_.ticked[1], 1);
@@ -162,7 +162,7 @@ TEST_P(SelectFileTest, FilterEndsASinglePickAtTheFirstInput) {
     ScratchDir dir;
     for (const char* name : {"v01.tis", "v02.tis", "v10.tis"}) dir.AddSet(name, "Set");
     // A press anywhere: its ticks already count.
-    Run({"click 600 50"}, dir.path(), {.filter = "V0?"});
+    Run({"click 600 50"}, dir.Folder(), {.filter = "V0?"});
     EXPECT_EQ(ticks_, 2);
     EXPECT_EQ(list_.locked[1], 1);
     EXPECT_EQ(list_.locked[2], 1);
@@ -180,7 +180,7 @@ void AddNumbered(const ScratchDir& dir, int n) {
 TEST_P(SelectFileTest, FiveHundredFilesAreListed) {
     ScratchDir dir;
     AddNumbered(dir, 500);
-    Run({"key End", "key Esc"}, dir.path());
+    Run({"key End", "key Esc"}, dir.Folder());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.count, 500);
     EXPECT_EQ(list_.top, 493);
@@ -217,7 +217,7 @@ TEST_P(SelectFileTest, NothingToListIsToldAndReturnsAtOnce) {
         chosen_ = 99;
         ticks_ = 99;
         lastPolled.clear();
-        Run({"key Enter"}, dir.path());
+        Run({"key Enter"}, dir.Folder());
         EXPECT_EQ(chosen_, -1);
         EXPECT_EQ(ticks_, 0);
         EXPECT_EQ(list_.count, 0);
@@ -233,13 +233,13 @@ TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
     // Entries of 14 characters (name and six blanks): the rows end at
     // 80 + 20 + 112 + 16 = 228, so the bar runs from 229 to 249 and its
     // down box from 280 to 299.
-    Run({"click 239 290", "key Esc"}, dir.path());
+    Run({"click 239 290", "key Esc"}, dir.Folder());
     EXPECT_EQ(list_.top, 2);
     toolkit::FreeFileList(&list_);
     toolkit::GM_close();
 
     // Held for a second: one step at once, one at 0.4 s, then 20 a second.
-    Run({"move 239 290", "press left", "wait 1000", "release left", "key Esc"}, dir.path());
+    Run({"move 239 290", "press left", "wait 1000", "release left", "key Esc"}, dir.Folder());
     EXPECT_GE(list_.top, 1 + 13);
     EXPECT_LE(list_.top, 1 + 15);
 }
@@ -252,7 +252,7 @@ TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing
         SCOPED_TRACE(std::to_string(files) + " files");
         ScratchDir dir;
         AddNumbered(dir, files);
-        Run({"click 233 212", "wait 100", "key Esc"}, dir.path());
+        Run({"click 233 212", "wait 100", "key Esc"}, dir.Folder());
         EXPECT_EQ(ticks_, 0);
         EXPECT_EQ(list_.top, 1);
         ASSERT_FALSE(firstPolled.empty());
@@ -264,7 +264,7 @@ TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing
     }
     ScratchDir dir;
     AddNumbered(dir, 9);
-    Run({"key Esc"}, dir.path());
+    Run({"key Esc"}, dir.Folder());
     ASSERT_FALSE(firstPolled.empty());
     EXPECT_NE(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "9 files widen the box";
 }
@@ -279,7 +279,7 @@ TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed
         dir.Stamp(name, 1'500'000'000 + days * kDay);
     }
     Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key D", "key Enter", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"c.tis", "b.tis", "a.tis", "d.tis"}));
     toolkit::FreeFileList(&list_);
@@ -288,7 +288,7 @@ TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed
     // "Extension" cannot be chosen: the date-time order stays, ascending now.
     Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key D", "key Enter", "key Alt+O",
          "key S", "key Enter", "key E", "key Enter", "key A", "key Enter", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(Names(), (std::vector<std::string>{"d.tis", "a.tis", "b.tis", "c.tis"}));
 }
 
@@ -299,7 +299,7 @@ TEST_P(SelectFileTest, NewPathTypedInTheOptionsMenuRescans) {
     ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
     dir.AddSet("other/x.tis", "Second");
     dir.AddSet("other/y.tis", "Third");
-    Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter", "key Esc"}, dir.path());
+    Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter", "key Esc"}, dir.Folder());
     EXPECT_EQ(path_, other);
     EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis", "y.tis"}));
     EXPECT_STREQ(list_.text[1], "x.tis      Second");
@@ -314,7 +314,7 @@ TEST_P(SelectFileTest, PathWithoutItsSeparatorIsNotValidAndTheMenuComesBack) {
     Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter",
          // The message, dismissed; then the menu again.
          "key Enter", "key P", "key Enter", "type " + other + "/", "key Enter", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(path_, other + "/");
     EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis"}));
 }
@@ -331,26 +331,26 @@ TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
         ScratchDir other;
         AddNumbered(other, c.files);
         std::vector<std::string> script = {"key Alt+O", "key P", "key Enter",
-                                           "type " + other.path(), "key Enter"};
+                                           "type " + other.Folder(), "key Enter"};
         if (c.listed) {
             script.push_back("key Esc");
         } else {
             // The message, dismissed; then the menu again, and a folder that lists.
             for (const std::string& line :
                  {std::string("key Enter"), std::string("key P"), std::string("key Enter"),
-                  "type " + dir.path(), std::string("key Enter"), std::string("key Esc")}) {
+                  "type " + dir.Folder(), std::string("key Enter"), std::string("key Esc")}) {
                 script.push_back(line);
             }
         }
         // A script used up while the dialog still waits stops the run.
-        ASSERT_NO_THROW(Run(script, dir.path()));
+        ASSERT_NO_THROW(Run(script, dir.Folder()));
         EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
         EXPECT_EQ(ticks_, 0);
         if (c.listed) {
-            EXPECT_EQ(path_, other.path());
+            EXPECT_EQ(path_, other.Folder());
             EXPECT_EQ(list_.count, 500);
         } else {
-            EXPECT_EQ(path_, dir.path());
+            EXPECT_EQ(path_, dir.Folder());
             EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
         }
         toolkit::FreeFileList(&list_);
@@ -366,7 +366,7 @@ TEST_P(SelectFileTest, FilesGoneWhileNeitherPathNorFilespecCanBeEditedEndTheDial
     // matched at its start, instead of offering the menu for ever.
     Run({"key Alt+O", "key S", "key Enter", "key N", "key Enter", "key A", "key Enter",
          "key Enter"},
-        dir.path(), {.filter = "", .multiple = 0, .options = 1, .pathOn = 0});
+        dir.Folder(), {.filter = "", .multiple = 0, .options = 1, .pathOn = 0});
     EXPECT_EQ(chosen_, -1);
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.count, 0);
@@ -384,7 +384,7 @@ TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
     Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key A", "key Enter",
          // Two rows: "move " at (90, 262).
          "move 120 270", "press left", "move 220 320", "release left", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(Names(), (std::vector<std::string>{"b.tis", "a.tis"}));
     // The list box's corner moved by the drag: (80, 180) to (180, 230).
     EXPECT_EQ(Pixel(lastPolled, 180, 230), toolkit::FrameColour);
@@ -395,7 +395,7 @@ TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
     // Had a menu opened, Esc would only close it and the script would run dry.
-    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.path(),
+    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.Folder(),
         {.filter = "", .multiple = 0, .options = 0});
     EXPECT_EQ(ticks_, 0);
 }
@@ -413,7 +413,7 @@ TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage
     for (unsigned long call = 1; call <= 40; ++call) {
         SCOPED_TRACE("far-heap block " + std::to_string(call) + " refused");
         failHeapCall_ = call;
-        Run(script, dir.path());
+        Run(script, dir.Folder());
         // Cancelled by Esc; told and ended; or, without its options menu,
         // the menu's keys reached the list and Enter picked the first entry.
         const bool cancelled = chosen_ == toolkit::ListKeyForDialog && ticks_ == 0;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "tests/support/pc.h"
+#include "tests/support/scratch.h"
 
 namespace toolkit::testing_support {
 
@@ -38,26 +38,9 @@ inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {}
 // The tests of one program run side by side, each in a process of its own
 // (two memory modes of one test among them): each process keeps its files
 // in a folder of its own, removed when it ends.
-class ProcessFolder {
-   public:
-    ProcessFolder() : path_(::testing::TempDir() + "toolkit-" + std::to_string(getpid()) + "/") {
-        std::filesystem::create_directories(path_);
-    }
-    ~ProcessFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ProcessFolder(const ProcessFolder&) = delete;
-    ProcessFolder& operator=(const ProcessFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-   private:
-    std::string path_;
-};
-
-inline const std::string& TestTempDir() {
-    static const ProcessFolder folder;
-    return folder.path();
+inline std::string TestTempDir() {
+    static const test_support::ScratchDir folder("toolkit");
+    return folder.Folder();
 }
 
 // A script file outside any scratch folder, so that a folder made afresh
