@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,10 @@ struct SpoilCase {
     bool (*spoil)(const std::string& path);
     bool needs_unprivileged;  // root reads every file
 };
+
+void PrintTo(const SpoilCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FileListSpoiled : public ::testing::TestWithParam<SpoilCase> {};
 
