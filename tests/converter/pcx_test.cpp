@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dospc/graphics/graphics.h"
+#include "tests/support/pc.h"
 
 namespace {
 
@@ -135,9 +136,7 @@ class GraphicsTest : public ::testing::Test {
    protected:
     void SetUp() override {
         dospc::registerbgidriver(&dospc::EGAVGA_driver);
-        int driver = dospc::VGA;
-        int mode = dospc::VGAHI;
-        dospc::initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         ASSERT_EQ(dospc::graphresult(), dospc::grOk);
     }
     void TearDown() override { dospc::closegraph(); }

@@ -341,56 +341,106 @@ TEST(SlabrixRun, AllNinetyNineNamesInUse) {
     EXPECT_EQ(ReadBytes(dir.File("V01.TIS")), std::vector<uint8_t>{'x'});
 }
 
-// A folder or a link that leads nowhere is not an ordinary file, so the name
-// looks free, but the set is never created through it. Only an exclusive
-// create refuses the link: an ordinary one writes through it and creates the
-// link's target.
-TEST(SlabrixRun, OutputThatCannotBeCreatedIsNeverOverwritten) {
+// Output names taken by things that are not ordinary files: never written
+// through, never waited on, nothing that was there changed. A folder or a
+// link that leads nowhere is not an ordinary file, so the name looks free,
+// but the set is never created through it. Only an exclusive create refuses
+// the link: an ordinary one writes through it and creates the link's target.
+TEST(SlabrixRun, OutputNamesTakenByOtherThingsAreNeverWrittenThrough) {
     struct Case {
         const char* name;
-        void (*make)(const std::string& path);
-        bool (*still_there)(const std::string& path);
+        void (*make)(const ScratchDir& dir);
+        const char* written;  // the set's name, or nullptr when the run must stop
     };
     const Case cases[] = {
-        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-         [](const std::string& path) { return std::filesystem::is_directory(path); }},
-        {"dangling link",
-         [](const std::string& path) { std::filesystem::create_symlink("elsewhere.bin", path); },
-         [](const std::string& path) { return std::filesystem::is_symlink(path); }},
+        {"a folder V01.TIS", [](const ScratchDir& d) { mkdir(d.File("V01.TIS").c_str(), 0755); },
+         nullptr},
+        {"a FIFO V01.TIS", [](const ScratchDir& d) { mkfifo(d.File("V01.TIS").c_str(), 0644); },
+         nullptr},
+        {"a dangling relative link V01.TIS",
+         [](const ScratchDir& d) { symlink("elsewhere.bin", d.File("V01.TIS").c_str()); }, nullptr},
+        {"a dangling absolute link V01.TIS to a file that would be created",
+         [](const ScratchDir& d) {
+             symlink(d.File("elsewhere.bin").c_str(), d.File("V01.TIS").c_str());
+         },
+         nullptr},
+        {"a link V01.TIS to another file",
+         [](const ScratchDir& d) {
+             WriteText(d.File("other"), "another file's bytes");
+             symlink("other", d.File("V01.TIS").c_str());
+         },
+         "V02.TIS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
-        c.make(dir.File("V01.TIS"));
+        c.make(dir);
+        const Fingerprint before = FingerprintOf(dir.path());
         const RunResult run = Convert(dir, "PIC", "n\n");
-        EXPECT_EQ(run.status, 8);
-        EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
-                               "*** Problem opening output file -- operation aborted ***\n\n");
-        EXPECT_TRUE(c.still_there(dir.File("V01.TIS")));
-        EXPECT_FALSE(Exists(dir.File("elsewhere.bin"))) << "written through the link";
+        ASSERT_FALSE(run.timed_out) << Describe(run);
+        Fingerprint after = FingerprintOf(dir.path());
+        if (c.written == nullptr) {
+            EXPECT_EQ(run.status, 8) << Describe(run);
+            EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
+                                   "*** Problem opening output file -- operation aborted ***\n\n");
+        } else {
+            EXPECT_EQ(run.status, 0) << Describe(run);
+            ExpectTileSetOf(ReadBytes(dir.File(c.written)), PatternedPicture(),
+                            ReadBytes(dir.File("PIC.PCX")));
+            after.erase(c.written);
+        }
+        EXPECT_FALSE(EntryExists(dir.File("elsewhere.bin"))) << "written through the link";
+        EXPECT_EQ(Differences(before, after), "");
     }
 }
 
-TEST(SlabrixRun, WriteErrorIsReportedAndThePartialFileRemoved) {
-    ScratchDir dir;
-    WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
-    // 40 KiB is less than a tile set needs.
-    const RunResult run = RunProcess(
-        dir.path(),
-        "trap '' XFSZ; ulimit -f 40; env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC",
-        "n\n");
-    EXPECT_EQ(run.status, 8) << run.out << run.err;
-    EXPECT_NE(run.out.find("Problem writing output file V01.TIS"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("successfully"), std::string::npos);
-    EXPECT_FALSE(Exists(dir.File("V01.TIS")));
+// A file-size limit stops the run with a message, and the partial set is
+// removed; a set already there stays as it was. In blocks of 512 bytes; a
+// whole set needs 125.
+TEST(SlabrixRun, FileSizeLimitStopsTheRunWithAMessageAndLeavesNoPartialSet) {
+    struct Case {
+        int blocks;
+        bool set_there_before;  // V01.TIS is taken, so the run writes V02.TIS
+        bool fits;
+    };
+    const Case cases[] = {{40, false, false}, {0, true, false},   {1, true, false},
+                          {64, true, false},  {124, true, false}, {125, true, true}};
+    for (const Case& c : cases) {
+        const std::string set = c.set_there_before ? "V02.TIS" : "V01.TIS";
+        SCOPED_TRACE("ulimit -f " + std::to_string(c.blocks) + ", writing " + set);
+        ScratchDir dir;
+        WritePcxWithNetpbm(PatternedPicture(), dir.File("PIC.PCX"));
+        if (c.set_there_before) WriteText(dir.File("V01.TIS"), "a set that is there already");
+        const Fingerprint before = FingerprintOf(dir.path());
+        const RunResult run =
+            RunProcess(dir.path(),
+                       "trap '' XFSZ; ulimit -f " + std::to_string(c.blocks) +
+                           "; env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC",
+                       "n\n");
+        ASSERT_FALSE(run.timed_out) << Describe(run);
+        Fingerprint after = FingerprintOf(dir.path());
+        if (c.fits) {
+            EXPECT_EQ(run.status, 0) << Describe(run);
+            ExpectTileSetOf(ReadBytes(dir.File(set)), PatternedPicture(),
+                            ReadBytes(dir.File("PIC.PCX")));
+            after.erase(set);
+        } else {
+            EXPECT_EQ(run.status, 8) << Describe(run);
+            EXPECT_NE(run.out.find("*** Problem writing output file " + set), std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find("successfully"), std::string::npos) << run.out;
+            EXPECT_FALSE(Exists(dir.File(set))) << "the partial set is removed";
+        }
+        EXPECT_EQ(Differences(before, after), "");
+    }
 }
 
 TEST(SlabrixRun, ShortHeaderIsReportedAndAFullFileStillWritten) {
     struct Case {
         const char* name;
         std::vector<uint8_t> picture;
-        std::string first_palette_line;
+        std::string palette_start;
         size_t file_size;
         std::string reason;
     };
@@ -399,9 +449,10 @@ TEST(SlabrixRun, ShortHeaderIsReportedAndAFullFileStillWritten) {
     hundred[17] = 4;
     hundred[18] = 3;
     const Case cases[] = {
+        // No header at all: every colour gets the levels 0.
         {"empty file",
          {},
-         "0 0 0\n",
+         Repeated("0 0 0\n", 16),
          tileset::kMinFileBytes,
          "the header has only 0 of its 128 bytes"},
         {"100-byte header", hundred, "63 1 0\n", tileset::kMinFileBytes + 1,
@@ -418,7 +469,12 @@ TEST(SlabrixRun, ShortHeaderIsReportedAndAFullFileStillWritten) {
         const std::vector<uint8_t> file = ReadBytes(dir.File("V01.TIS"));
         ASSERT_EQ(file.size(), c.file_size);
         const std::string palette(file.begin() + tileset::kPaletteOffset, file.end());
-        EXPECT_EQ(palette.substr(0, c.first_palette_line.size()), c.first_palette_line);
+        EXPECT_EQ(palette.substr(0, c.palette_start.size()), c.palette_start);
+        for (int k = 0; k < tileset::kTileCount; ++k) {
+            const size_t at =
+                tileset::kHeaderBytes + static_cast<size_t>(k) * tileset::kTileRecordBytes;
+            ASSERT_EQ(file[at] | file[at + 1] << 8, tileset::kImageBytes) << "tile " << k;
+        }
         EXPECT_EQ(palette.substr(palette.size() - 6), "0 0 0\n") << "colour 15 is the last line";
     }
 }
@@ -511,7 +567,9 @@ TEST(SlabrixRun, FailingScreenshotNeverHidesTheRunsOwnEnd) {
 }
 
 // Only an ordinary file (or a link to one) is taken as the picture. A FIFO
-// would hang the run for ever, and a directory would count as opened.
+// would hang the run for ever, and a directory would count as opened. A
+// picture name that stands for no ordinary file is never waited on, and the
+// set begun for it is removed again.
 TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
     struct Case {
         const char* name;
@@ -522,6 +580,10 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
         {"FIFO", [](const ScratchDir& dir) { mkfifo(dir.File("PIC.PCX").c_str(), 0600); }, false},
         {"directory",
          [](const ScratchDir& dir) { std::filesystem::create_directory(dir.File("PIC.PCX")); },
+         false},
+        {"broken link", [](const ScratchDir& d) { symlink("nowhere", d.File("PIC.PCX").c_str()); },
+         false},
+        {"link loop", [](const ScratchDir& d) { symlink("PIC.PCX", d.File("PIC.PCX").c_str()); },
          false},
         {"directory beside the picture in lower case",
          [](const ScratchDir& dir) {
@@ -540,20 +602,22 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         c.make(dir);
+        const Fingerprint before = FingerprintOf(dir.path());
         // A hang shows as status 124 from timeout, not as a test that never ends.
         const RunResult run = RunProcess(
             dir.path(), "timeout 20 env DOSPC_HEADLESS=1 " + std::string(SLABRIX_PATH) + " PIC",
             "n\n");
         if (c.converts) {
-            ASSERT_EQ(run.status, 0) << run.out << run.err;
+            ASSERT_EQ(run.status, 0) << Describe(run);
             ExpectTileSetOf(ReadBytes(dir.File("V01.TIS")), PatternedPicture(),
                             ReadBytes(dir.File("pic.pcx")));
         } else {
-            EXPECT_EQ(run.status, 8) << run.out << run.err;
+            EXPECT_EQ(run.status, 8) << Describe(run);
             EXPECT_EQ(run.out, kPrompt + Combining("V01.TIS") +
                                    "*** Cannot open picture file PIC.PCX -- operation aborted "
                                    "***\n\n");
-            EXPECT_FALSE(Exists(dir.File("V01.TIS")));
+            EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
+            EXPECT_LT(run.seconds, 10);
         }
     }
 }

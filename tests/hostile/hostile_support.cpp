@@ -17,68 +17,6 @@ namespace hostile {
 
 namespace fs = std::filesystem;
 
-constexpr off_t kHashedBytes = off_t{16} << 20;
-
-Fingerprint FingerprintOf(const std::string& dir) {
-    Fingerprint print;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-        const std::string name = entry.path().filename().string();
-        struct stat info {};
-        if (lstat(entry.path().c_str(), &info) != 0) {
-            print[name] = "vanished";
-            continue;
-        }
-        std::ostringstream what;
-        what << std::oct << (info.st_mode & 07777) << std::dec << " ";
-        if (S_ISREG(info.st_mode) && info.st_size > kHashedBytes) {
-            // Too big to read every time: its size and last change stand for it.
-            what << "file " << info.st_size << " changed " << info.st_mtim.tv_sec << "."
-                 << info.st_mtim.tv_nsec;
-        } else if (S_ISREG(info.st_mode)) {
-            uint64_t hash = 1469598103934665603ull;
-            for (uint8_t byte : ReadBytes(entry.path())) hash = (hash ^ byte) * 1099511628211ull;
-            what << "file " << info.st_size << " " << std::hex << hash;
-        } else if (S_ISDIR(info.st_mode)) {
-            what << "folder";
-        } else if (S_ISLNK(info.st_mode)) {
-            what << "link -> " << fs::read_symlink(entry.path(), error).string();
-        } else if (S_ISFIFO(info.st_mode)) {
-            what << "fifo";
-        } else if (S_ISSOCK(info.st_mode)) {
-            what << "socket";
-        } else {
-            what << "other";
-        }
-        print[name] = what.str();
-    }
-    return print;
-}
-
-std::string Differences(const Fingerprint& before, const Fingerprint& after) {
-    std::string account;
-    for (const auto& [name, what] : before) {
-        const auto found = after.find(name);
-        if (found == after.end()) {
-            account += "lost: " + name + "\n";
-        } else if (found->second != what) {
-            account += "changed: " + name + " (" + what + " -> " + found->second + ")\n";
-        }
-    }
-    for (const auto& [name, what] : after) {
-        if (before.find(name) == before.end()) account += "new: " + name + " (" + what + ")\n";
-    }
-    return account;
-}
-
-std::string AsUnprivileged(const std::string& command, const std::string& program) {
-    if (geteuid() != 0) return command;
-    if (access("/usr/bin/setpriv", X_OK) != 0) return {};
-    const std::string as_nobody = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    if (std::system((as_nobody + "/usr/bin/test -x " + Quote(program)).c_str()) != 0) return {};
-    return as_nobody + "/bin/sh -c " + Quote(command);
-}
-
 Rgb6 SetColour(int j) {
     return {static_cast<uint8_t>(3 + 4 * j), static_cast<uint8_t>(62 - 3 * j),
             static_cast<uint8_t>((7 + 11 * j) % 64)};

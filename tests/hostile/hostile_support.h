@@ -1,10 +1,9 @@
 // Helpers for running the real programs against hostile files and folders:
-// fingerprints of a folder to prove that no file was lost or overwritten,
-// runs without root's rights, tile-set files and screenshot palettes.
+// tile-set files and screenshot palettes. Folder fingerprints and runs
+// without root's rights come from the shared test support.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,8 +11,12 @@
 
 namespace hostile {
 
+using test_support::AsUnprivileged;
 using test_support::Describe;
+using test_support::Differences;
 using test_support::EntryExists;
+using test_support::Fingerprint;
+using test_support::FingerprintOf;
 using test_support::Quote;
 using test_support::ReadBytes;
 using test_support::RunProcess;
@@ -21,20 +24,6 @@ using test_support::RunResult;
 using test_support::ScratchDir;
 using test_support::WriteBytes;
 using test_support::WriteText;
-
-// Every entry of a folder (not followed into subfolders or through links):
-// its kind, size and a hash of its bytes for regular files, the target of a
-// link. Two equal fingerprints: nothing lost, nothing changed.
-using Fingerprint = std::map<std::string, std::string>;
-Fingerprint FingerprintOf(const std::string& dir);
-// A readable account of what differs, empty when nothing does.
-std::string Differences(const Fingerprint& before, const Fingerprint& after);
-
-// Runs the command, which starts `program`, as the unprivileged user
-// "nobody" when this process is root (permissions mean nothing to root),
-// else as it is. Empty when neither works here: no setpriv, or the program
-// lies in a folder nobody may enter (a checkout in a private temp folder).
-std::string AsUnprivileged(const std::string& command, const std::string& program);
 
 // ---- Tile-set files -----------------------------------------------------
 

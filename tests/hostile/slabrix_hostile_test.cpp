@@ -1,7 +1,8 @@
-// The real slabrix against broken pictures, odd output folders, a file size
-// limit and an endless set name: each run ends, within seconds, in the
-// converter's documented outcome or a clear message, and no file that was
-// there before is lost or overwritten.
+// The real slabrix against broken pictures, a read-only folder and an
+// endless set name: each run ends, within seconds, in the converter's
+// documented outcome or a clear message, and no file that was there before
+// is lost or overwritten. Odd pictures and output names, the file-size limit
+// and the empty picture are tabled with the converter's run tests.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,19 +126,6 @@ TEST(SlabrixHostile, BrokenPicturesEndInAWholeSetAndAMessageThatNamesTheFault) {
     }
 }
 
-TEST(SlabrixHostile, AnEmptyPictureGivesEveryColourTheLevelsZero) {
-    ScratchDir dir;
-    WriteBytes(dir.File("PIC.PCX"), {});
-    const RunResult run = Convert(dir);
-    ASSERT_EQ(run.status, kUnreadablePictureStatus) << Describe(run);
-    const std::vector<uint8_t> set = ReadBytes(dir.File("V01.TIS"));
-    ASSERT_TRUE(WholeTileSet(set));
-    std::string palette(set.begin() + tileset::kPaletteOffset, set.end());
-    std::string zeros;
-    for (int j = 0; j < 16; ++j) zeros += "0 0 0\n";
-    EXPECT_EQ(palette, zeros);
-}
-
 TEST(SlabrixHostile, AReadOnlyFolderGetsTheCannotCreateMessageAndNothingIsWritten) {
     ScratchDir dir;
     WriteBytes(dir.File("PIC.PCX"), GoodPicture());
@@ -154,37 +142,6 @@ TEST(SlabrixHostile, AReadOnlyFolderGetsTheCannotCreateMessageAndNothingIsWritte
     EXPECT_NE(run.out.find(kCannotCreate), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(kSuccess), std::string::npos) << run.out;
     EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
-}
-
-TEST(SlabrixHostile, AFileSizeLimitStopsTheRunWithAMessageAndLeavesNoPartialSet) {
-    // In blocks of 512 bytes; a whole set needs 125.
-    struct Case {
-        int blocks;
-        bool fits;
-    };
-    const Case cases[] = {{0, false}, {1, false}, {64, false}, {124, false}, {125, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("ulimit -f " + std::to_string(c.blocks));
-        ScratchDir dir;
-        WriteBytes(dir.File("PIC.PCX"), GoodPicture());
-        WriteText(dir.File("V01.TIS"), "a set that is there already");
-        const Fingerprint before = FingerprintOf(dir.path());
-        const RunResult run =
-            Convert(dir, "Hostile\n", "ulimit -f " + std::to_string(c.blocks) + "; ");
-        ASSERT_FALSE(run.timed_out) << Describe(run);
-        Fingerprint after = FingerprintOf(dir.path());
-        if (c.fits) {
-            EXPECT_EQ(run.status, 0) << Describe(run);
-            EXPECT_TRUE(WholeTileSet(ReadBytes(dir.File("V02.TIS"))));
-            after.erase("V02.TIS");
-        } else {
-            EXPECT_EQ(run.status, 8) << Describe(run);
-            EXPECT_NE(run.out.find("*** Problem writing output file V02.TIS"), std::string::npos)
-                << run.out;
-            EXPECT_EQ(run.out.find(kSuccess), std::string::npos) << run.out;
-        }
-        EXPECT_EQ(Differences(before, after), "");
-    }
 }
 
 TEST(SlabrixHostile, ASetNameLineOfAHundredThousandCharactersKeepsItsFirstForty) {
@@ -209,83 +166,6 @@ TEST(SlabrixHostile, ASetNameLineOfAHundredThousandCharactersKeepsItsFirstForty)
         ASSERT_TRUE(WholeTileSet(set));
         EXPECT_EQ(std::string(set.begin(), set.begin() + 40), c.line.substr(0, 40));
         EXPECT_LT(run.seconds, 10);
-    }
-}
-
-// A picture name that stands for no ordinary file: never waited on, and the
-// set begun for it is removed again.
-TEST(SlabrixHostile, PicturesThatAreNoOrdinaryFileStopTheRunWithAMessage) {
-    struct Case {
-        const char* name;
-        void (*make)(const ScratchDir& dir);
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const ScratchDir& d) { mkfifo(d.File("PIC.PCX").c_str(), 0644); }},
-        {"a folder", [](const ScratchDir& d) { mkdir(d.File("PIC.PCX").c_str(), 0755); }},
-        {"a broken link",
-         [](const ScratchDir& d) { symlink("nowhere", d.File("PIC.PCX").c_str()); }},
-        {"a link loop", [](const ScratchDir& d) { symlink("PIC.PCX", d.File("PIC.PCX").c_str()); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        c.make(dir);
-        const Fingerprint before = FingerprintOf(dir.path());
-        const RunResult run = Convert(dir);
-        ASSERT_FALSE(run.timed_out) << Describe(run);
-        EXPECT_EQ(run.status, 8) << Describe(run);
-        EXPECT_NE(run.out.find("*** Cannot open picture file PIC.PCX -- operation aborted ***"),
-                  std::string::npos)
-            << run.out;
-        EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
-        EXPECT_LT(run.seconds, 10);
-    }
-}
-
-// Output names taken by things that are not ordinary files: never written
-// through, never waited on.
-TEST(SlabrixHostile, OutputNamesTakenByOtherThingsAreNeverWrittenThrough) {
-    struct Case {
-        const char* name;
-        void (*make)(const ScratchDir& dir);
-        const char* written;  // the set's name, or nullptr when the run must stop
-    };
-    const Case cases[] = {
-        {"a folder V01.TIS", [](const ScratchDir& d) { mkdir(d.File("V01.TIS").c_str(), 0755); },
-         nullptr},
-        {"a FIFO V01.TIS", [](const ScratchDir& d) { mkfifo(d.File("V01.TIS").c_str(), 0644); },
-         nullptr},
-        {"a broken link V01.TIS to a file that would be created",
-         [](const ScratchDir& d) {
-             symlink((d.path() + "/victim").c_str(), d.File("V01.TIS").c_str());
-         },
-         nullptr},
-        {"a link V01.TIS to another file",
-         [](const ScratchDir& d) {
-             WriteText(d.File("other"), "another file's bytes");
-             symlink("other", d.File("V01.TIS").c_str());
-         },
-         "V02.TIS"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        WriteBytes(dir.File("PIC.PCX"), GoodPicture());
-        c.make(dir);
-        const Fingerprint before = FingerprintOf(dir.path());
-        const RunResult run = Convert(dir);
-        ASSERT_FALSE(run.timed_out) << Describe(run);
-        Fingerprint after = FingerprintOf(dir.path());
-        if (c.written == nullptr) {
-            EXPECT_EQ(run.status, 8) << Describe(run);
-            EXPECT_NE(run.out.find(kCannotCreate), std::string::npos) << run.out;
-        } else {
-            EXPECT_EQ(run.status, 0) << Describe(run);
-            EXPECT_TRUE(WholeTileSet(ReadBytes(dir.File(c.written))));
-            after.erase(c.written);
-        }
-        EXPECT_FALSE(EntryExists(dir.File("victim")));
-        EXPECT_EQ(Differences(before, after), "");
     }
 }
 

@@ -1,30 +1,17 @@
-// Scratch folders, whole-process runs and file access for tests that run
-// the real programs.
+// Scratch folders, whole-process runs, file access and folder fingerprints
+// for tests that run the real programs.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace test_support {
-
-// A fresh folder under the temp folder, removed with everything in it at the
-// end, whatever permissions a test left on it. TEST_KEEP_SCRATCH=1 keeps it,
-// for looking into a failure.
-class ScratchDir {
-   public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-   private:
-    std::string path_;
-};
 
 struct RunResult {
     int status = -1;         // exit status, or -1 when killed by a signal
@@ -58,5 +45,19 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);       // following links: a dangling one is not there
 bool EntryExists(const std::string& path);  // the entry itself, a dangling link included
+
+// Every entry of a folder (not followed into subfolders or through links):
+// its kind, size and a hash of its bytes for regular files, the target of a
+// link. Two equal fingerprints: nothing lost, nothing changed.
+using Fingerprint = std::map<std::string, std::string>;
+Fingerprint FingerprintOf(const std::string& dir);
+// A readable account of what differs, empty when nothing does.
+std::string Differences(const Fingerprint& before, const Fingerprint& after);
+
+// Runs the command, which starts `program`, as the unprivileged user
+// "nobody" when this process is root (permissions mean nothing to root),
+// else as it is. Empty when neither works here: no setpriv, or the program
+// lies in a folder nobody may enter (a checkout in a private temp folder).
+std::string AsUnprivileged(const std::string& command, const std::string& program);
 
 }  // namespace test_support

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -14,19 +13,16 @@
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/pc.h"
+#include "tests/support/scratch.h"
 #include "tileset/tileset.h"
 
 namespace viewer_testing {
 
 using Bytes = std::vector<uint8_t>;
 
-struct ExitCalled {
-    int status = 0;
-};
-
-inline void ThrowOnExit(int status) {
-    throw ExitCalled{status};
-}
+using test_support::ExitCalled;
+using test_support::ThrowOnExit;
 
 // Colour of pixel (x, y) of a tile: depends on the tile, so a tile drawn at
 // another's place shows. Never 0, so a tile differs from the cleared screen
@@ -129,29 +125,22 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::fclose(file);
 }
 
-// A scratch folder of this process's own under the test temp dir, so tests
-// run in parallel never share one.
+// A fresh folder `name` in a scratch folder of this process's own, so tests
+// run in parallel never share one; all of it goes when the process ends.
 inline std::string ScratchFolder(const std::string& name) {
-    const std::string path =
-        ::testing::TempDir() + "viewer_" + name + "_" + std::to_string(getpid());
+    static const test_support::ScratchDir process_folder("viewer");
+    const std::string path = process_folder.File(name);
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
 }
 
-// A headless machine in VGA graphics mode, no script, the keyboard detached
-// from whoever runs the tests, program ends turned into exceptions.
+// The shared headless machine in VGA graphics mode, no script, the triplex
+// font registered for the title.
 inline void PowerOnInGraphics() {
-    std::freopen("/dev/null", "r", stdin);
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    dospc::PowerOnWith(config, "viewer_tests");
-    dospc::SetExitInterceptor(ThrowOnExit);
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    test_support::PowerOnHeadless({}, "viewer_tests");
     dospc::registerbgifont(&dospc::triplex_font);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
 }
 
 }  // namespace viewer_testing

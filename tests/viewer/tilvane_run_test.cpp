@@ -10,6 +10,7 @@
 
 #include "dospc/graphics/graphics.h"
 #include "run_support.h"
+#include "tests/support/pc.h"
 #include "tileset/tileset.h"
 
 namespace {
@@ -189,31 +190,24 @@ TEST(TilvaneRun, PickTheSetClickTilesGoBackAndQuit) {
     }
 }
 
+// The whole program on the edge of tile 0's hit rectangle: its last inside
+// point magnifies the tile, the point just right of it leaves the sheet.
+// Every other edge is tabled against the hit test itself in sheet_test.cpp.
 TEST(TilvaneRun, OnlyPressesStrictlyInsideAHitRectangleMagnify) {
-    struct Case {
-        int x, y;
-        int tile;  // -1: the sheet is left
-    };
-    const Case cases[] = {
-        {30, 30, 0},    {49, 59, 0},    {0, 30, -1},   {30, 0, -1},    {50, 30, -1},
-        {260, 250, -1}, {349, 299, 31}, {555, 30, -1}, {529, 139, 17},
-    };
     ScratchDir dir;
     const Picture picture = viewer_run::FirstPicture();
     ASSERT_EQ(MakeSet(dir, picture, "PIC", "Edges"), "V01.TIS");
-    for (const Case& c : cases) {
-        SCOPED_TRACE("press at (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
-        const RunResult run = View(dir, "wait 200\nscreenshot title.png\n" + kOpen + "click " +
-                                            std::to_string(c.x) + " " + std::to_string(c.y) +
-                                            "\nwait 300\nscreenshot after.png\n" + kQuitFromView);
-        ASSERT_EQ(run.status, 0) << run.out << run.err;
-        const Screenshot after = ReadScreenshot(dir.File("after.png"));
-        if (c.tile >= 0) {
-            EXPECT_TRUE(ShowsMagnified(after, picture, c.tile));
-        } else {
-            EXPECT_TRUE(SameTitle(after, ReadScreenshot(dir.File("title.png"))));
-        }
-    }
+    const RunResult run =
+        View(dir, "wait 200\nscreenshot title.png\n" + kOpen +
+                      "click 49 59\nwait 300\nscreenshot inside.png\nclick 5 5\nwait 200\n"
+                      "click 50 30\nwait 300\nscreenshot outside.png\n" +
+                      kQuitFromView);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(ShowsMagnified(ReadScreenshot(dir.File("inside.png")), picture, 0))
+        << "press at (49, 59)";
+    EXPECT_TRUE(
+        SameTitle(ReadScreenshot(dir.File("outside.png")), ReadScreenshot(dir.File("title.png"))))
+        << "press at (50, 30)";
 }
 
 TEST(TilvaneRun, ButtonsHeldFromTheMagnifiedViewIntoTheSheet) {
@@ -308,9 +302,7 @@ TEST(TilvaneRun, NamesAndReservedBytesAsStored) {
         dospc::ResetGraphics();
         dospc::registerbgidriver(&dospc::EGAVGA_driver);
         dospc::registerbgifont(&dospc::triplex_font);
-        int driver = dospc::VGA;
-        int mode = dospc::VGAHI;
-        dospc::initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 2);
         dospc::setcolor(15);
         dospc::outtextxy(280, 380, "Set Name:");
@@ -419,9 +411,7 @@ TEST(TilvaneRun, EscAtTheFirstSelectorEndsWithNothingLoaded) {
     dospc::ResetGraphics();
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
     dospc::registerbgifont(&dospc::triplex_font);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
     dospc::setcolor(15);
     dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 8);

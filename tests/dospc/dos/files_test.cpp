@@ -40,7 +40,7 @@ struct OpenCase {
 
 TEST(DosFopen, ExactNameWinsOverCaseInsensitiveMatch) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "V01.TIS", "upper");
     WriteFile(dir / "v01.tis", "lower");
     const OpenCase cases[] = {
@@ -56,7 +56,7 @@ TEST(DosFopen, ExactNameWinsOverCaseInsensitiveMatch) {
 
 TEST(DosFopen, ReadingFindsTheFileUnderAnyCase) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "V01.TIS", "tiles");
     WriteFile(dir / "QUIZ.PCX", "quiz");
     ASSERT_EQ(mkdir((dir / "Sub").c_str(), 0700), 0);
@@ -85,7 +85,7 @@ TEST(DosFopen, ReadingFindsTheFileUnderAnyCase) {
 // name in another case.
 TEST(DosFopen, ReadingOpensOnlyRegularFiles) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "pic.pcx", "lower");
     ASSERT_EQ(mkdir((dir / "PIC.PCX").c_str(), 0700), 0);
     WriteFile(dir / "pipe.pcx", "lower pipe");
@@ -124,7 +124,7 @@ TEST(DosFopen, ReadingOpensOnlyRegularFiles) {
 // nowhere is written through, as on the host.
 TEST(DosFopen, WritingOpensOnlyRegularFiles) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     ASSERT_EQ(mkfifo((dir / "FIFO.TIS").c_str(), 0600), 0);
     ASSERT_EQ(mkdir((dir / "DIR.TIS").c_str(), 0700), 0);
     ASSERT_EQ(symlink("target", (dir / "LINK.TIS").c_str()), 0);
@@ -149,7 +149,7 @@ TEST(DosFopen, WritingOpensOnlyRegularFiles) {
 
 TEST(DosFopen, UpdatingAndWritingUseTheExistingFile) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "V01.TIS", "0123456789");
 
     std::FILE* update = dospc::fopen((dir / "v01.tis").c_str(), "r+b");
@@ -178,7 +178,7 @@ TEST(DosFopen, UpdatingAndWritingUseTheExistingFile) {
 
 TEST(DosFopen, ExclusiveCreateRefusesAnyExistingCase) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "V01.TIS", "keep");
     for (const char* name : {"V01.TIS", "v01.tis"}) {
         SCOPED_TRACE(name);
@@ -197,7 +197,7 @@ TEST(DosFopen, ExclusiveCreateRefusesAnyExistingCase) {
 
 TEST(DosFopen, RejectsUnknownModes) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "V01.TIS", "x");
     for (const char* mode : {"", "q", "rq", "rx", "b"}) {
         SCOPED_TRACE(::testing::Message() << "mode \"" << mode << "\"");
@@ -217,20 +217,20 @@ TEST(DosFopen, SeesDirectoryChangesBetweenOpens) {
     for (const bool idle : {false, true}) {
         SCOPED_TRACE(idle ? "idle directory" : "freshly changed directory");
         TempDir dir;
-        ASSERT_FALSE(dir.path().empty());
+        ASSERT_FALSE(dir.Folder().empty());
         WriteFile(dir / "other", "");
-        if (idle) MakeIdle(dir.path());
+        if (idle) MakeIdle(dir.Folder());
         EXPECT_EQ(OpenAndRead(dir / "a.txt"), "<not opened>");
 
         WriteFile(dir / "A.TXT", "first");
         EXPECT_EQ(OpenAndRead(dir / "a.txt"), "first");
 
-        if (idle) MakeIdle(dir.path());
+        if (idle) MakeIdle(dir.Folder());
         EXPECT_EQ(OpenAndRead(dir / "a.txt"), "first");
         ASSERT_EQ(std::rename((dir / "A.TXT").c_str(), (dir / "a.TxT").c_str()), 0);
         EXPECT_EQ(OpenAndRead(dir / "a.txt"), "first");
 
-        if (idle) MakeIdle(dir.path());
+        if (idle) MakeIdle(dir.Folder());
         EXPECT_EQ(OpenAndRead(dir / "a.txt"), "first");
         ASSERT_EQ(std::remove((dir / "a.TxT").c_str()), 0);
         EXPECT_EQ(OpenAndRead(dir / "a.txt"), "<not opened>");
@@ -242,17 +242,17 @@ TEST(DosFopen, SeesDirectoryChangesBetweenOpens) {
 // modification time as it was.
 TEST(DosFopen, SeesChangesWithinOneTimeStampTick) {
     TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    ASSERT_FALSE(dir.Folder().empty());
     WriteFile(dir / "other", "");
     timespec tick[2]{};
     clock_gettime(CLOCK_REALTIME, &tick[0]);
     tick[0].tv_nsec = 0;
     tick[1] = tick[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), tick, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.Folder().c_str(), tick, 0), 0);
     EXPECT_EQ(OpenAndRead(dir / "a.txt"), "<not opened>");
 
     WriteFile(dir / "A.TXT", "first");
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), tick, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.Folder().c_str(), tick, 0), 0);
     EXPECT_EQ(OpenAndRead(dir / "a.txt"), "first");
 }
 

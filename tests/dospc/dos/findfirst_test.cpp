@@ -38,7 +38,7 @@ const std::string kInvalidUtf8 = "caf\xE9.tis";
 class DirectorySearch : public ::testing::Test {
    protected:
     void SetUp() override {
-        ASSERT_FALSE(dir_.path().empty());
+        ASSERT_FALSE(dir_.Folder().empty());
         for (const std::string& name :
              {std::string("V01.TIS"), std::string("v02.tis"), std::string("CASE.TIS"),
               std::string("a b.tis"), kInvalidUtf8, std::string("readme.txt"), std::string("noext"),
@@ -277,7 +277,7 @@ TEST_F(DirectorySearch, ExactNameAnswersLastUntilThePollOrFileCallAfterThem) {
         EXPECT_EQ(block.ff_fdate, kKnownDate) << "kept until something may show the change";
         EXPECT_EQ(findfirst((dir_ / "gone.tis").c_str(), &block, FA_NORMAL), 0);
 
-        c.between(dir_.path());
+        c.between(dir_.Folder());
         ASSERT_EQ(findfirst(v01.c_str(), &block, FA_NORMAL), 0);
         EXPECT_EQ(block.ff_fdate, static_cast<uint16_t>(kKnownDate + 1));
         EXPECT_EQ(findfirst((dir_ / "gone.tis").c_str(), &block, FA_NORMAL), -1);
@@ -301,10 +301,10 @@ TEST_F(DirectorySearch, PowerOnEndsSearchesAndForgetsListings) {
     clock_gettime(CLOCK_REALTIME, &idle[0]);
     idle[0].tv_sec -= 3600;
     idle[1] = idle[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, dir_.path().c_str(), idle, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.Folder().c_str(), idle, 0), 0);
     EXPECT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr);
     WriteFile(dir_ / "NEW.TXT", "new");
-    ASSERT_EQ(utimensat(AT_FDCWD, dir_.path().c_str(), idle, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, dir_.Folder().c_str(), idle, 0), 0);
     ASSERT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr) << "the listing was cached";
 
     MachineConfig headless;

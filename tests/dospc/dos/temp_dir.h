@@ -12,27 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/scratch.h"
+
 namespace dospc::testing {
 
-class TempDir {
+class TempDir : public test_support::ScratchDir {
    public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "dosfiles-XXXXXX").string();
-        if (mkdtemp(templ.data()) != nullptr) path_ = templ + "/";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // With a trailing '/', ready to have a name appended; empty on failure.
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + std::string(name); }
-
-   private:
-    std::string path_;
+    TempDir() : test_support::ScratchDir("dosfiles") {}
 };
 
 inline void WriteFile(const std::string& path, std::string_view content) {

@@ -1,4 +1,5 @@
-// A fresh VGA screen in mode 2 for every test, read back by absolute pixel.
+// A fresh VGA screen in mode 2 for every test, read back by absolute pixel
+// and scribbled with the shared screen helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdint>
 
 #include "dospc/graphics/graphics.h"
+#include "tests/support/pc.h"
 
 namespace dospc::testing {
 
@@ -16,9 +18,7 @@ class VgaScreen : public ::testing::Test {
         SetInstalledAdapter(VGA);
         ResetGraphics();
         ASSERT_EQ(registerbgidriver(&EGAVGA_driver), VGA);
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         ASSERT_EQ(graphresult(), grOk);
     }
     void TearDown() override {
@@ -26,17 +26,11 @@ class VgaScreen : public ::testing::Test {
         ResetGraphics();
     }
 
-    // Absolute screen pixel, independent of the viewport.
-    static uint8_t At(int x, int y) { return ScreenPixels()[y * kScreenWidth + x]; }
-
-    // Writes a distinct colour into every pixel of a box (absolute), so that
-    // a pixel written twice or not at all shows.
+    static uint8_t At(int x, int y) { return test_support::ScreenAt(x, y); }
     static void Scribble(int left, int top, int right, int bottom) {
-        for (int y = top; y <= bottom; ++y) {
-            for (int x = left; x <= right; ++x) putpixel(x, y, Scribbled(x, y));
-        }
+        test_support::Scribble(left, top, right, bottom);
     }
-    static int Scribbled(int x, int y) { return (x * 7 + y * 3 + x / 5) & 15; }
+    static int Scribbled(int x, int y) { return test_support::Scribbled(x, y); }
 };
 
 }  // namespace dospc::testing

@@ -8,28 +8,19 @@
 #include <string>
 
 #include "dospc/machine/machine.h"
+#include "tests/support/pc.h"
 
 namespace dospc::testing_support {
 
-struct ExitCalled {
-    int status = 0;
-};
+using test_support::ExitCalled;
+using test_support::ThrowOnExit;
 
-inline void ThrowOnExit(int status) {
-    throw ExitCalled{status};
-}
-
-// Keyboard checks must not put the terminal of whoever runs the tests into
-// raw mode, nor read what is typed there.
 inline void DetachStdin() {
-    std::freopen("/dev/null", "r", stdin);
+    test_support::DetachKeyboard();
 }
 
 inline MachineConfig Headless(std::string script_path = {}) {
-    MachineConfig config;
-    config.screen = ScreenSetting::kHeadless;
-    config.script_path = std::move(script_path);
-    return config;
+    return test_support::HeadlessConfig({.script_path = std::move(script_path)});
 }
 
 inline std::string WriteTempFile(const std::string& name, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "dospc/memory/interrupts.h"
 #include "dospc/memory/memory.h"
 #include "dospc/mouse/mouse.h"
+#include "tests/support/pc.h"
 
 namespace dospc {
 namespace {
@@ -600,9 +601,7 @@ TEST_F(MouseDriverTest, PointerNeverReachesScreenMemory) {
     ResetGraphics();
     SetInstalledAdapter(VGA);
     registerbgidriver(&EGAVGA_driver);
-    int driver = VGA;
-    int mode = VGAHI;
-    initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     ASSERT_EQ(graphresult(), grOk);
     setfillstyle(SOLID_FILL, kBackground);
     bar(0, 0, kScreenWidth - 1, kScreenHeight - 1);

@@ -7,6 +7,7 @@
 #include "dospc/memory/interrupts.h"
 #include "dospc/mouse/mouse.h"
 #include "dospc/script/script.h"
+#include "tests/support/pc.h"
 
 namespace dospc {
 namespace {
@@ -118,9 +119,7 @@ TEST_F(ScriptPlayTest, TypeGivesOneKeyPerActionAndAClickThreeSteps) {
 TEST_F(ScriptPlayTest, ExpectPixelStopsTheRunWhenTheColourDiffers) {
     ResetGraphics();
     registerbgidriver(&EGAVGA_driver);
-    int driver = VGA;
-    int mode = VGAHI;
-    initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     ASSERT_EQ(graphresult(), grOk);
     setfillstyle(SOLID_FILL, BLACK);
     bar(0, 0, 639, 479);

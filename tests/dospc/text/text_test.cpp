@@ -8,6 +8,7 @@
 
 #include "dospc/graphics/fontdata.h"
 #include "dospc/graphics/graphics.h"
+#include "tests/support/pc.h"
 
 namespace dospc {
 namespace {
@@ -70,9 +71,7 @@ class TextTest : public ::testing::Test {
                 registerbgifont(font);
             }
         }
-        int driver = VGA;
-        int mode = VGAHI;
-        initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         ASSERT_EQ(graphresult(), grOk);
         setcolor(kInk);
     }
@@ -421,9 +420,7 @@ TEST(TextFonts, UnregisteredStrokedFontFallsBackToTheDefault) {
     ResetGraphics();
     registerbgidriver(&EGAVGA_driver);
     registerbgifont(&small_font);
-    int driver = VGA;
-    int mode = VGAHI;
-    initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     ASSERT_EQ(graphresult(), grOk);
 
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);

@@ -56,8 +56,7 @@ class AreasTest : public ::testing::TestWithParam<MemoryMode> {
     std::unique_ptr<ScratchFolder> folder_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothModes, AreasTest, ::testing::Values(kExpandedMemory, kFarMemory),
-                         MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(BothModes, AreasTest, test_support::BothMemoryModes(), MemoryModeName);
 
 // Cases that exist in one memory mode only.
 class FarMemoryAreasTest : public AreasTest {};

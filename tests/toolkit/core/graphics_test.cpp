@@ -162,8 +162,7 @@ class GraphicsTest : public ::testing::TestWithParam<MemoryMode> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(BothModes, GraphicsTest, ::testing::Values(kExpandedMemory, kFarMemory),
-                         MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(BothModes, GraphicsTest, test_support::BothMemoryModes(), MemoryModeName);
 
 TEST_P(GraphicsTest, OpenOnVgaWithoutSchemeFileGivesTheDefaultsAndADesktopScreen) {
     ScratchFolder folder("gm_open_defaults");

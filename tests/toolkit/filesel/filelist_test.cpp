@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,12 +77,12 @@ TEST(FileListEntry, TextIsLowerNameSixBlanksAndSetNameCutAt49) {
         ScratchDir dir;
         dir.Add(c.stored, c.content);
         ListGuard list;
-        const auto texts = ScanTexts(dir.path(), "*.tis", list.get());
+        const auto texts = ScanTexts(dir.Folder(), "*.tis", list.get());
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts.begin()->first, c.stored);
         EXPECT_EQ(texts.begin()->second, c.text);
         EXPECT_LE(texts.begin()->second.size(), 49u);
-        EXPECT_EQ(toolkit::EntryFileName(dir.path().c_str(), list.get(), 1), dir / c.stored);
+        EXPECT_EQ(toolkit::EntryFileName(dir.Folder().c_str(), list.get(), 1), dir / c.stored);
     }
 }
 
@@ -90,7 +91,7 @@ TEST(FileListScan, NamesDifferingOnlyInCaseKeepTheirOwnFiles) {
     dir.AddSet("V01.TIS", "Upper");
     dir.AddSet("v01.tis", "Lower");
     ListGuard list;
-    const auto texts = ScanTexts(dir.path(), "*.tis", list.get());
+    const auto texts = ScanTexts(dir.Folder(), "*.tis", list.get());
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts.at("V01.TIS"), "v01.tis      Upper");
     EXPECT_EQ(texts.at("v01.tis"), "v01.tis      Lower");
@@ -143,7 +144,7 @@ TEST(FileListScan, NoMatchLeavesTheListAsItWas) {
     ScratchDir dir;
     dir.AddSet("a.tis", "a");
     ListGuard list;
-    ScanTexts(dir.path(), "*.tis", list.get());
+    ScanTexts(dir.Folder(), "*.tis", list.get());
     ASSERT_EQ(list->count, 1);
     int16_t status = 99;
     toolkit::ScanFileList((dir / "*.pcx").c_str(), list.get(), &status);
@@ -223,52 +224,54 @@ TEST(FileListAlloc, LimitsAndEmptyEntries) {
     EXPECT_EQ(list->count, 0);
 }
 
-TEST(FileListSetNames, FileGoneBeforeItsSetNameIsReadShowsItsNameOnly) {
-    ScratchDir dir;
-    dir.AddSet("a.tis", "Kept");
-    dir.AddSet("b.tis", "Gone");
-    ListGuard list;
-    int16_t status = 99;
-    toolkit::ScanFileList((dir / "*.tis").c_str(), list.get(), &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(std::remove((dir / "b.tis").c_str()), 0);
-    toolkit::ReadSetNames(dir.path().c_str(), list.get());
-    std::map<std::string, std::string> texts;
-    for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
-    EXPECT_EQ(texts.at("a.tis"), "a.tis      Kept");
-    EXPECT_EQ(texts.at("b.tis"), "b.tis");
+// A listed file spoiled between the scan and the reading of set names shows
+// its name only; the other file keeps its set name. A pipe is never opened
+// (a read would wait for a writer that never comes), nor listed.
+struct SpoilCase {
+    const char* name;
+    bool (*spoil)(const std::string& path);
+    bool needs_unprivileged;  // root reads every file
+};
+
+void PrintTo(const SpoilCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(FileListSetNames, PipesAreNeitherListedNorOpened) {
+class FileListSpoiled : public ::testing::TestWithParam<SpoilCase> {};
+
+TEST_P(FileListSpoiled, ListedFileShowsItsNameOnly) {
+    const SpoilCase& c = GetParam();
+    if (c.needs_unprivileged && geteuid() == 0) GTEST_SKIP() << "root reads every file";
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe.tis").c_str(), 0600), 0);
-    dir.AddSet("a.tis", "Swapped");
+    dir.AddSet("a.tis", "Spoiled");
     dir.AddSet("b.tis", "Kept");
     ListGuard list;
     int16_t status = 99;
     toolkit::ScanFileList((dir / "*.tis").c_str(), list.get(), &status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(list->count, 2);
-    // A pipe put in a listed file's place after the scan: opening it to read
-    // would wait for a writer that never comes.
-    ASSERT_EQ(std::remove((dir / "a.tis").c_str()), 0);
-    ASSERT_EQ(mkfifo((dir / "a.tis").c_str(), 0600), 0);
-    toolkit::ReadSetNames(dir.path().c_str(), list.get());
+    ASSERT_EQ(list->count, 2) << "the pipe is not listed";
+    ASSERT_TRUE(c.spoil(dir / "a.tis")) << c.name;
+    toolkit::ReadSetNames(dir.Folder().c_str(), list.get());
     std::map<std::string, std::string> texts;
     for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
-    EXPECT_EQ(texts.at("a.tis"), "a.tis");
-    EXPECT_EQ(texts.at("b.tis"), "b.tis      Kept");
+    EXPECT_EQ(texts.at("a.tis"), "a.tis") << c.name;
+    EXPECT_EQ(texts.at("b.tis"), "b.tis      Kept") << c.name;
 }
 
-TEST(FileListSetNames, UnreadableFileShowsItsNameOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    ScratchDir dir;
-    dir.AddSet("a.tis", "Secret");
-    ASSERT_EQ(chmod((dir / "a.tis").c_str(), 0), 0);
-    ListGuard list;
-    const auto texts = ScanTexts(dir.path(), "*.tis", list.get());
-    EXPECT_EQ(texts.at("a.tis"), "a.tis");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Spoils, FileListSpoiled,
+    ::testing::Values(
+        SpoilCase{"Gone", [](const std::string& path) { return std::remove(path.c_str()) == 0; },
+                  false},
+        SpoilCase{"PipeInItsPlace",
+                  [](const std::string& path) {
+                      return std::remove(path.c_str()) == 0 && mkfifo(path.c_str(), 0600) == 0;
+                  },
+                  false},
+        SpoilCase{"Unreadable", [](const std::string& path) { return chmod(path.c_str(), 0) == 0; },
+                  true}),
+    [](const ::testing::TestParamInfo<SpoilCase>& info) { return info.param.name; });
 
 struct FilterCase {
     const char* filter;

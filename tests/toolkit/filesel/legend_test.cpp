@@ -16,8 +16,9 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScreenTest;
-using filesel_test::TakeSnapshot;
+using filesel_test::Snapshot;
 
 class LegendTest : public ScreenTest {};
 
@@ -59,7 +60,7 @@ TEST_F(LegendTest, ButtonsByModeInTwoRowsOfTwo) {
 TEST_F(LegendTest, StripJoinsANarrowLegendToAWiderListBox) {
     PowerOn();
     Scribble();
-    const auto before = TakeSnapshot();
+    const auto before = Snapshot();
     const int16_t depth = toolkit::SaveDepth;
     const toolkit::Rect listBox{80, 180, 300, 304};
     toolkit::Menu legend;
@@ -77,8 +78,8 @@ TEST_F(LegendTest, StripJoinsANarrowLegendToAWiderListBox) {
     // Panel and strip: two saved areas that give the screen back.
     EXPECT_EQ(toolkit::SaveDepth, depth + 2);
     toolkit::RestoreToDepth(depth);
-    const auto after = TakeSnapshot();
-    EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+    const auto after = Snapshot();
+    EXPECT_TRUE(SameScreen(before, after));
     toolkit::FreeMenu(&legend);
 }
 
@@ -162,7 +163,7 @@ TEST_F(LegendTest, OptionsMenuChoices) {
         SCOPED_TRACE(c.what);
         PowerOn(c.script);
         Scribble();
-        const auto before = TakeSnapshot();
+        const auto before = Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         toolkit::UsingMouse = 0;
         uint8_t ascending = 1;
@@ -178,8 +179,8 @@ TEST_F(LegendTest, OptionsMenuChoices) {
         EXPECT_EQ(path, c.path);
         EXPECT_EQ(filespec, "*.tis");
         EXPECT_EQ(toolkit::SaveDepth, depth);
-        const auto after = TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        const auto after = Snapshot();
+        EXPECT_TRUE(SameScreen(before, after));
         ExpectShowCountKept();
         toolkit::GM_close();
     }

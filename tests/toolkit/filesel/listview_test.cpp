@@ -20,6 +20,7 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScreenTest;
 using toolkit::FileList;
 
@@ -129,13 +130,13 @@ TEST_F(ListViewTest, HeaderKeepsItsPlaceWhateverJustificationWasLeft) {
     PowerOn();
     dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
     Open(3);
-    const filesel_test::Snapshot first = filesel_test::TakeSnapshot();
+    const filesel_test::Screen first = filesel_test::Snapshot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         toolkit::FreeMenu(&menu_);
         dospc::settextjustify(c.horizontal, c.vertical);
         toolkit::OpenFileListView(80, 180, &menu_, &list_, "Select file:", "", 0, 8, &box_, &bar_);
-        EXPECT_EQ(filesel_test::FirstDifference(first, filesel_test::TakeSnapshot()), "none");
+        EXPECT_TRUE(SameScreen(first, filesel_test::Snapshot()));
     }
     ExpectShowCountKept();
 }
@@ -187,12 +188,12 @@ TEST_F(ListViewTest, TheBarAfterPagingKeysIsDrawnInCopyMode) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(std::to_string(i + 1) + ". " + steps[i].key);
         Key(steps[i].kind, 0, steps[i].scan);
-        const auto paged = filesel_test::TakeSnapshot();
+        const auto paged = filesel_test::Snapshot();
         dospc::setwritemode(dospc::COPY_PUT);
         toolkit::DrawTrough(&bar_.trough);
         toolkit::PlaceThumb(&bar_.trough, &bar_.thumb, bar_.thumbPosition, bar_.thumbSize);
-        const auto copied = filesel_test::TakeSnapshot();
-        EXPECT_EQ(paged, copied) << filesel_test::FirstDifference(copied, paged);
+        const auto copied = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(copied, paged));
     }
 }
 
@@ -309,7 +310,7 @@ TEST_F(ListViewTest, KeysForTheDialogComeBack) {
     Open(20);
     Scribble();
     toolkit::ShowListRows(&menu_, &list_, menu_.x, menu_.y, 8, 1, 0);
-    const auto before = filesel_test::TakeSnapshot();
+    const auto before = filesel_test::Snapshot();
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Key(c.kind, c.character, c.scan), toolkit::ListKeyForDialog);
@@ -318,8 +319,8 @@ TEST_F(ListViewTest, KeysForTheDialogComeBack) {
         EXPECT_EQ(list_.top, 1);
         for (int i = 1; i <= 20; ++i) EXPECT_EQ(list_.ticked[i], 0);
         // No highlight bar is left behind.
-        const auto after = filesel_test::TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        const auto after = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(before, after));
         ExpectShowCountKept();
     }
 }

@@ -1,5 +1,5 @@
-// Scratch folders of files for the file-selector tests, removed with their
-// contents when the test ends.
+// The shared scratch folder, with the file-selector tests' own ways of
+// filling it.
 #pragma once
 
 #include <fcntl.h>
@@ -13,24 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/scratch.h"
+
 namespace filesel_test {
 
-class ScratchDir {
+class ScratchDir : public test_support::ScratchDir {
    public:
-    ScratchDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "filesel-XXXXXX").string();
-        if (mkdtemp(templ.data()) != nullptr) path_ = templ + "/";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    // Ends with '/', ready to have a name appended.
-    const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + std::string(name); }
+    ScratchDir() : test_support::ScratchDir("filesel") {}
 
     // A file whose first bytes are content.
     void Add(std::string_view name, std::string_view content) const {
@@ -56,9 +45,6 @@ class ScratchDir {
         times[1].tv_sec = when;
         ASSERT_EQ(utimensat(AT_FDCWD, full.c_str(), times, 0), 0) << full;
     }
-
-   private:
-    std::string path_;
 };
 
 }  // namespace filesel_test

@@ -13,6 +13,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "dospc/mouse/mouse.h"
+#include "tests/support/pc.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/filesel/scrollbar.h"
 #include "toolkit/mouse/mouse.h"
@@ -21,42 +22,21 @@
 
 namespace filesel_test {
 
-struct ExitCalled {
-    int status = 0;
-};
-
-inline void ThrowOnExit(int status) {
-    throw ExitCalled{status};
-}
-
-using Snapshot = std::vector<uint8_t>;
-
-inline Snapshot TakeSnapshot() {
-    const uint8_t* pixels = dospc::ScreenPixels();
-    return Snapshot(pixels, pixels + dospc::kScreenWidth * dospc::kScreenHeight);
-}
-
-// Where two snapshots first differ, for failure messages.
-inline std::string FirstDifference(const Snapshot& a, const Snapshot& b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (a[i] != b[i]) {
-            return "pixel (" + std::to_string(i % dospc::kScreenWidth) + ", " +
-                   std::to_string(i / dospc::kScreenWidth) + ") was " + std::to_string(a[i]) +
-                   ", is " + std::to_string(b[i]);
-        }
-    }
-    return "none";
-}
+using test_support::ExitCalled;
+using test_support::kExpandedMemory;
+using test_support::kFarMemory;
+using test_support::MemoryMode;
+using test_support::MemoryModeName;
+using test_support::SameScreen;
+using test_support::Screen;
+using test_support::Snapshot;
+using test_support::ThrowOnExit;
 
 class ScreenTest : public ::testing::Test {
    protected:
     // lines: the script, one action a line.
     void PowerOn(const std::vector<std::string>& lines = {}, uint32_t emsKb = 4096) {
-        std::freopen("/dev/null", "r", stdin);
-        dospc::SetExitInterceptor(ThrowOnExit);
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        config.ems_kb = emsKb;
+        test_support::PcOptions options{.ems_kb = emsKb};
         if (!lines.empty()) {
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (char& c : name) {
@@ -67,10 +47,9 @@ class ScreenTest : public ::testing::Test {
             ASSERT_NE(file, nullptr);
             for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
             std::fclose(file);
-            config.script_path = script_;
+            options.script_path = script_;
         }
-        dospc::PowerOnWith(config, "filesel_tests");
-        dospc::registerbgidriver(&dospc::EGAVGA_driver);
+        test_support::PowerOnHeadless(options, "filesel_tests");
         toolkit::GM_open();
         toolkit::SetScrollBarColours(0);
         int16_t present = 0;
@@ -80,15 +59,7 @@ class ScreenTest : public ::testing::Test {
         showCount_ = toolkit::MouseShowCount;
     }
 
-    // Every pixel a colour of its own neighbourhood, none of them one
-    // plain colour, so a wrong restore shows.
-    static void Scribble() {
-        for (int y = 0; y < dospc::kScreenHeight; ++y) {
-            for (int x = 0; x < dospc::kScreenWidth; ++x) {
-                dospc::putpixel(x, y, (x * 7 + y * 3 + (x / 16) * (y / 16)) % 16);
-            }
-        }
-    }
+    static void Scribble() { test_support::Scribble(); }
 
     void ExpectShowCountKept() const { EXPECT_EQ(toolkit::MouseShowCount, showCount_); }
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScreenTest;
 using toolkit::Rect;
 using toolkit::ScrollBar;
@@ -113,10 +114,10 @@ TEST_F(ScrollBarTest, SizeZeroDrawsNoThumb) {
     PowerOn();
     ScrollBar bar = Build(40, 0);
     toolkit::DrawTrough(&bar.trough);
-    const auto before = filesel_test::TakeSnapshot();
+    const auto before = filesel_test::Snapshot();
     Rect thumb{1, 2, 3, 4};
     toolkit::PlaceThumb(&bar.trough, &thumb, 50, 0);
-    EXPECT_EQ(filesel_test::TakeSnapshot(), before);
+    EXPECT_EQ(filesel_test::Snapshot(), before);
     EXPECT_EQ(thumb.top, 2);
 }
 
@@ -342,11 +343,11 @@ TEST_F(ScrollBarTest, TroughAndThumbAreDrawnInCopyModeWhateverModeWasLeft) {
         ScrollBar bar = Build(40, 30);
         dospc::setwritemode(dospc::COPY_PUT);
         c.draw(&bar);
-        const auto once = filesel_test::TakeSnapshot();
+        const auto once = filesel_test::Snapshot();
         dospc::setwritemode(dospc::XOR_PUT);
         c.draw(&bar);
-        const auto again = filesel_test::TakeSnapshot();
-        EXPECT_EQ(again, once) << filesel_test::FirstDifference(once, again);
+        const auto again = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(once, again));
         ExpectShowCountKept();
         toolkit::GM_close();
     }

@@ -21,24 +21,25 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScratchDir;
+using filesel_test::Screen;
 using filesel_test::ScreenTest;
 using filesel_test::Snapshot;
-using filesel_test::TakeSnapshot;
 using toolkit::FileList;
 
 // The screen as the last poll saw it: the dialog (or its message) while it
 // still waits for the input that ends it.
-Snapshot lastPolled;
+Screen lastPolled;
 // The screen as the first poll of a run saw it: the dialog before any input.
-Snapshot firstPolled;
+Screen firstPolled;
 // The screen as the last poll with no key and no button saw it: the dialog
 // after the last click, before a key that ends it.
-Snapshot restingPolled;
+Screen restingPolled;
 // A file removed at the first poll, once the dialog has listed it.
 std::string vanishingFile;
 void CapturePolledScreen() {
-    lastPolled = TakeSnapshot();
+    lastPolled = Snapshot();
     if (firstPolled.empty()) firstPolled = lastPolled;
     if (toolkit::KeyHit == 0 && toolkit::MouseButtons == 0) restingPolled = lastPolled;
     if (!vanishingFile.empty()) {
@@ -54,20 +55,21 @@ struct Options {
     uint8_t pathOn = 1;
 };
 
-class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<uint32_t> {
+class SelectFileTest : public ScreenTest,
+                       public ::testing::WithParamInterface<filesel_test::MemoryMode> {
    protected:
     // Powers on with the script, runs the dialog as the viewer does over
     // dir, and checks that it leaves the screen, the saved-area stack and
     // the mouse as it found them.
     void Run(const std::vector<std::string>& script, const std::string& dir,
              const Options& options = {}) {
-        PowerOn(script, GetParam());
+        PowerOn(script, GetParam().ems_kb);
         Scribble();
         toolkit::PostPollHook = CapturePolledScreen;
         firstPolled.clear();
         restingPolled.clear();
         path_ = dir;
-        const Snapshot before = TakeSnapshot();
+        const Screen before = Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         dospc::FarHeapFailOnCall(failHeapCall_);
         toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, options.filter.c_str(),
@@ -75,9 +77,9 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
                             &chosen_, &ticks_);
         toolkit::PostPollHook = nullptr;
         dospc::FarHeapNoFailures();
-        const Snapshot after = TakeSnapshot();
+        const Screen after = Snapshot();
         if (checkScreen_) {
-            EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+            EXPECT_TRUE(SameScreen(before, after));
         }
         EXPECT_EQ(toolkit::SaveDepth, depth);
         ExpectShowCountKept();
@@ -91,7 +93,7 @@ class SelectFileTest : public ScreenTest, public ::testing::WithParamInterface<u
         for (int16_t i = 1; i <= list_.count; ++i) names.emplace_back(list_.name[i]);
         return names;
     }
-    static int Pixel(const Snapshot& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
+    static int Pixel(const Screen& s, int x, int y) { return s[y * dospc::kScreenWidth + x]; }
 
     // Off where a refused block is a saved area that cannot come back.
     bool checkScreen_ = true;
@@ -111,7 +113,7 @@ constexpr const char* kClickRow1 = "click 150 212";
 TEST_P(SelectFileTest, OneFileAClickPicksIt) {
     ScratchDir dir;
     dir.AddSet("V01.TIS", "Dragons of the East");
-    Run({kClickRow1}, dir.path());
+    Run({kClickRow1}, dir.Folder());
     EXPECT_EQ(chosen_, 1);
     EXPECT_EQ(ticks_, 1);
     ASSERT_EQ(list_.count, 1);
@@ -121,17 +123,17 @@ TEST_P(SelectFileTest, OneFileAClickPicksIt) {
     // One row and no scroll bar: the box ends at 382, the screen goes on.
     ASSERT_FALSE(lastPolled.empty());
     EXPECT_EQ(Pixel(lastPolled, 382, 200), toolkit::FrameColour);
-    EXPECT_EQ(Pixel(lastPolled, 383, 200), (383 * 7 + 200 * 3 + (383 / 16) * (200 / 16)) % 16);
+    EXPECT_EQ(Pixel(lastPolled, 383, 200), test_support::Scribbled(383, 200));
 }
 
 TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
     dir.AddSet("b.tis", "B");
-    Run({"key Esc"}, dir.path(), {.filter = "", .multiple = 1});
+    Run({"key Esc"}, dir.Folder(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 0);
     // Two rows: the legend hangs from 238, "esc" at (160, 242).
-    Run({"click 150 212", "click 180 250"}, dir.path(), {.filter = "", .multiple = 1});
+    Run({"click 150 212", "click 180 250"}, dir.Folder(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.ticked[1], 1);  // whatever was ticked
 }
@@ -139,7 +141,7 @@ TEST_P(SelectFileTest, EscAndTheEscButtonCancel) {
 TEST_P(SelectFileTest, EnterButtonWithNothingPicked) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
-    Run({"click 120 239"}, dir.path());
+    Run({"click 120 239"}, dir.Folder());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(chosen_, 0);
 }
@@ -148,7 +150,7 @@ TEST_P(SelectFileTest, MultiplePicksFinishWithCtrlEnter) {
     ScratchDir dir;
     for (const char* name : {"a.tis", "b.tis", "c.tis"}) dir.AddSet(name, "Set");
     Run({"click 150 212", "click 150 234", "click 150 223", "click 150 234", "key Ctrl+Enter"},
-        dir.path(), {.filter = "", .multiple = 1});
+        dir.Folder(), {.filter = "", .multiple = 1});
     EXPECT_EQ(ticks_, 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis", "b.tis", "c.tis"}));
     EXPECT_EQ(list_.ticked[1], 1);
@@ -160,22 +162,11 @@ TEST_P(SelectFileTest, FilterEndsASinglePickAtTheFirstInput) {
     ScratchDir dir;
     for (const char* name : {"v01.tis", "v02.tis", "v10.tis"}) dir.AddSet(name, "Set");
     // A press anywhere: its ticks already count.
-    Run({"click 600 50"}, dir.path(), {.filter = "V0?"});
+    Run({"click 600 50"}, dir.Folder(), {.filter = "V0?"});
     EXPECT_EQ(ticks_, 2);
     EXPECT_EQ(list_.locked[1], 1);
     EXPECT_EQ(list_.locked[2], 1);
     EXPECT_EQ(list_.ticked[3], 0);
-}
-
-TEST_P(SelectFileTest, NoMatchingFileIsToldAndReturnsAtOnce) {
-    ScratchDir dir;
-    dir.AddSet("a.pcx", "");
-    Run({"key Enter"}, dir.path());
-    EXPECT_EQ(chosen_, -1);
-    EXPECT_EQ(ticks_, 0);
-    // The message waited for the Enter: its title bar was on the screen.
-    ASSERT_FALSE(lastPolled.empty());
-    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
 }
 
 void AddNumbered(const ScratchDir& dir, int n) {
@@ -186,35 +177,54 @@ void AddNumbered(const ScratchDir& dir, int n) {
     }
 }
 
-TEST_P(SelectFileTest, FiveHundredFilesListedFiveHundredAndOneTold) {
+TEST_P(SelectFileTest, FiveHundredFilesAreListed) {
     ScratchDir dir;
     AddNumbered(dir, 500);
-    Run({"key End", "key Esc"}, dir.path());
+    Run({"key End", "key Esc"}, dir.Folder());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.count, 500);
     EXPECT_EQ(list_.top, 493);
-    toolkit::FreeFileList(&list_);
-    toolkit::GM_close();
-
-    dir.Add("T500.TIS", "");
-    Run({"key Enter"}, dir.path());
-    EXPECT_EQ(chosen_, -1);
-    EXPECT_EQ(ticks_, 0);
-    EXPECT_EQ(list_.count, 0);
-    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
 }
 
-TEST_P(SelectFileTest, NoMemoryForTheListIsToldAndReturnsAtOnce) {
-    ScratchDir dir;
-    dir.AddSet("a.tis", "A");
-    dir.AddSet("b.tis", "B");
-    // The scan's first entry buffer is the first far-heap block the dialog takes.
-    failHeapCall_ = 1;
-    Run({"key Enter"}, dir.path());
-    EXPECT_EQ(chosen_, -1);
-    EXPECT_EQ(ticks_, 0);
-    EXPECT_EQ(list_.count, 0);
-    EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+// A folder the dialog cannot list: a message says so, and once Enter has
+// answered it the dialog returns at once with nothing chosen.
+TEST_P(SelectFileTest, NothingToListIsToldAndReturnsAtOnce) {
+    struct Case {
+        const char* name;
+        void (*fill)(const ScratchDir& dir);
+        unsigned long fail_heap_call;
+    };
+    const Case cases[] = {
+        {"no matching file", [](const ScratchDir& dir) { dir.AddSet("a.pcx", ""); }, 0},
+        {"501 files", [](const ScratchDir& dir) { AddNumbered(dir, 501); }, 0},
+        // The scan's first entry buffer is the first far-heap block the dialog takes.
+        {"no memory for the list",
+         [](const ScratchDir& dir) {
+             dir.AddSet("a.tis", "A");
+             dir.AddSet("b.tis", "B");
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            toolkit::FreeFileList(&list_);
+            toolkit::GM_close();
+        }
+        ScratchDir dir;
+        c.fill(dir);
+        failHeapCall_ = c.fail_heap_call;
+        chosen_ = 99;
+        ticks_ = 99;
+        lastPolled.clear();
+        Run({"key Enter"}, dir.Folder());
+        EXPECT_EQ(chosen_, -1);
+        EXPECT_EQ(ticks_, 0);
+        EXPECT_EQ(list_.count, 0);
+        // The message waited for the Enter: its title bar was on the screen.
+        ASSERT_FALSE(lastPolled.empty());
+        EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+    }
 }
 
 TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
@@ -223,13 +233,13 @@ TEST_P(SelectFileTest, DownArrowClickMovesOneLineAHeldPressRepeatsPaced) {
     // Entries of 14 characters (name and six blanks): the rows end at
     // 80 + 20 + 112 + 16 = 228, so the bar runs from 229 to 249 and its
     // down box from 280 to 299.
-    Run({"click 239 290", "key Esc"}, dir.path());
+    Run({"click 239 290", "key Esc"}, dir.Folder());
     EXPECT_EQ(list_.top, 2);
     toolkit::FreeFileList(&list_);
     toolkit::GM_close();
 
     // Held for a second: one step at once, one at 0.4 s, then 20 a second.
-    Run({"move 239 290", "press left", "wait 1000", "release left", "key Esc"}, dir.path());
+    Run({"move 239 290", "press left", "wait 1000", "release left", "key Esc"}, dir.Folder());
     EXPECT_GE(list_.top, 1 + 13);
     EXPECT_LE(list_.top, 1 + 15);
 }
@@ -242,20 +252,19 @@ TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing
         SCOPED_TRACE(std::to_string(files) + " files");
         ScratchDir dir;
         AddNumbered(dir, files);
-        Run({"click 233 212", "wait 100", "key Esc"}, dir.path());
+        Run({"click 233 212", "wait 100", "key Esc"}, dir.Folder());
         EXPECT_EQ(ticks_, 0);
         EXPECT_EQ(list_.top, 1);
         ASSERT_FALSE(firstPolled.empty());
         ASSERT_FALSE(restingPolled.empty());
         EXPECT_EQ(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "no scroll bar";
-        EXPECT_TRUE(restingPolled == firstPolled)
-            << filesel_test::FirstDifference(firstPolled, restingPolled);
+        EXPECT_TRUE(SameScreen(firstPolled, restingPolled));
         toolkit::FreeFileList(&list_);
         toolkit::GM_close();
     }
     ScratchDir dir;
     AddNumbered(dir, 9);
-    Run({"key Esc"}, dir.path());
+    Run({"key Esc"}, dir.Folder());
     ASSERT_FALSE(firstPolled.empty());
     EXPECT_NE(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "9 files widen the box";
 }
@@ -270,7 +279,7 @@ TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed
         dir.Stamp(name, 1'500'000'000 + days * kDay);
     }
     Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key D", "key Enter", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"c.tis", "b.tis", "a.tis", "d.tis"}));
     toolkit::FreeFileList(&list_);
@@ -279,7 +288,7 @@ TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed
     // "Extension" cannot be chosen: the date-time order stays, ascending now.
     Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key D", "key Enter", "key Alt+O",
          "key S", "key Enter", "key E", "key Enter", "key A", "key Enter", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(Names(), (std::vector<std::string>{"d.tis", "a.tis", "b.tis", "c.tis"}));
 }
 
@@ -290,7 +299,7 @@ TEST_P(SelectFileTest, NewPathTypedInTheOptionsMenuRescans) {
     ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
     dir.AddSet("other/x.tis", "Second");
     dir.AddSet("other/y.tis", "Third");
-    Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter", "key Esc"}, dir.path());
+    Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter", "key Esc"}, dir.Folder());
     EXPECT_EQ(path_, other);
     EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis", "y.tis"}));
     EXPECT_STREQ(list_.text[1], "x.tis      Second");
@@ -305,7 +314,7 @@ TEST_P(SelectFileTest, PathWithoutItsSeparatorIsNotValidAndTheMenuComesBack) {
     Run({"key Alt+O", "key P", "key Enter", "type " + other, "key Enter",
          // The message, dismissed; then the menu again.
          "key Enter", "key P", "key Enter", "type " + other + "/", "key Enter", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(path_, other + "/");
     EXPECT_EQ(Names(), (std::vector<std::string>{"x.tis"}));
 }
@@ -322,26 +331,26 @@ TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
         ScratchDir other;
         AddNumbered(other, c.files);
         std::vector<std::string> script = {"key Alt+O", "key P", "key Enter",
-                                           "type " + other.path(), "key Enter"};
+                                           "type " + other.Folder(), "key Enter"};
         if (c.listed) {
             script.push_back("key Esc");
         } else {
             // The message, dismissed; then the menu again, and a folder that lists.
             for (const std::string& line :
                  {std::string("key Enter"), std::string("key P"), std::string("key Enter"),
-                  "type " + dir.path(), std::string("key Enter"), std::string("key Esc")}) {
+                  "type " + dir.Folder(), std::string("key Enter"), std::string("key Esc")}) {
                 script.push_back(line);
             }
         }
         // A script used up while the dialog still waits stops the run.
-        ASSERT_NO_THROW(Run(script, dir.path()));
+        ASSERT_NO_THROW(Run(script, dir.Folder()));
         EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
         EXPECT_EQ(ticks_, 0);
         if (c.listed) {
-            EXPECT_EQ(path_, other.path());
+            EXPECT_EQ(path_, other.Folder());
             EXPECT_EQ(list_.count, 500);
         } else {
-            EXPECT_EQ(path_, dir.path());
+            EXPECT_EQ(path_, dir.Folder());
             EXPECT_EQ(Names(), (std::vector<std::string>{"a.tis"}));
         }
         toolkit::FreeFileList(&list_);
@@ -357,7 +366,7 @@ TEST_P(SelectFileTest, FilesGoneWhileNeitherPathNorFilespecCanBeEditedEndTheDial
     // matched at its start, instead of offering the menu for ever.
     Run({"key Alt+O", "key S", "key Enter", "key N", "key Enter", "key A", "key Enter",
          "key Enter"},
-        dir.path(), {.filter = "", .multiple = 0, .options = 1, .pathOn = 0});
+        dir.Folder(), {.filter = "", .multiple = 0, .options = 1, .pathOn = 0});
     EXPECT_EQ(chosen_, -1);
     EXPECT_EQ(ticks_, 0);
     EXPECT_EQ(list_.count, 0);
@@ -375,18 +384,18 @@ TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
     Run({"key Alt+O", "key S", "key Enter", "key D", "key Enter", "key A", "key Enter",
          // Two rows: "move " at (90, 262).
          "move 120 270", "press left", "move 220 320", "release left", "key Esc"},
-        dir.path());
+        dir.Folder());
     EXPECT_EQ(Names(), (std::vector<std::string>{"b.tis", "a.tis"}));
     // The list box's corner moved by the drag: (80, 180) to (180, 230).
     EXPECT_EQ(Pixel(lastPolled, 180, 230), toolkit::FrameColour);
-    EXPECT_EQ(Pixel(lastPolled, 80, 180), (80 * 7 + 180 * 3 + 5 * 11) % 16);
+    EXPECT_EQ(Pixel(lastPolled, 80, 180), test_support::Scribbled(80, 180));
 }
 
 TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {
     ScratchDir dir;
     dir.AddSet("a.tis", "A");
     // Had a menu opened, Esc would only close it and the script would run dry.
-    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.path(),
+    Run({"key Alt+O", "key Ctrl+O", "click 180 259", "key Esc"}, dir.Folder(),
         {.filter = "", .multiple = 0, .options = 0});
     EXPECT_EQ(ticks_, 0);
 }
@@ -400,11 +409,11 @@ TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage
         "key Alt+O", "key S",        "key Enter",  "key D",        "key Enter",    "key D",
         "key Enter", "move 120 250", "press left", "move 140 270", "release left", "key Esc"};
     // In far memory the saved areas are far-heap blocks as well.
-    checkScreen_ = GetParam() != 0;
+    checkScreen_ = GetParam().ems_kb != 0;
     for (unsigned long call = 1; call <= 40; ++call) {
         SCOPED_TRACE("far-heap block " + std::to_string(call) + " refused");
         failHeapCall_ = call;
-        Run(script, dir.path());
+        Run(script, dir.Folder());
         // Cancelled by Esc; told and ended; or, without its options menu,
         // the menu's keys reached the list and Enter picked the first entry.
         const bool cancelled = chosen_ == toolkit::ListKeyForDialog && ticks_ == 0;
@@ -419,9 +428,7 @@ TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryModes, SelectFileTest, ::testing::Values(4096u, 0u),
-                         [](const ::testing::TestParamInfo<uint32_t>& info) {
-                             return info.param != 0 ? "ExpandedMemory" : "FarMemory";
-                         });
+INSTANTIATE_TEST_SUITE_P(MemoryModes, SelectFileTest, test_support::BothMemoryModes(),
+                         filesel_test::MemoryModeName);
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScratchDir;
 using filesel_test::ScreenTest;
 using toolkit::FileList;
@@ -92,7 +93,7 @@ TEST_F(SortTest, ByNameOnUpperCasedTextThenStoredBytes) {
         SCOPED_TRACE(c.what);
         PowerOn();
         Scribble();
-        const auto before = filesel_test::TakeSnapshot();
+        const auto before = filesel_test::Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         Fill(&list_, c.entries);
         toolkit::SortByName(&list_, 1);
@@ -102,8 +103,8 @@ TEST_F(SortTest, ByNameOnUpperCasedTextThenStoredBytes) {
                   std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend()));
         // The stand-by box is gone and nothing else was left.
         EXPECT_EQ(toolkit::SaveDepth, depth);
-        const auto after = filesel_test::TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        const auto after = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(before, after));
         ExpectShowCountKept();
         toolkit::FreeFileList(&list_);
         toolkit::GM_close();
@@ -172,7 +173,7 @@ TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
         const int right = left + c.width;
         const int top = toolkit::ScreenCentreY;
         const int bottom = top + 10 + 2 * 11;
-        const auto before = filesel_test::TakeSnapshot();
+        const auto before = filesel_test::Snapshot();
         const int16_t depth = toolkit::SaveDepth;
         toolkit::ShowStandBy(c.message);
         EXPECT_EQ(toolkit::SaveDepth, depth + 1);
@@ -196,8 +197,8 @@ TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
         EXPECT_GT(standBy, 20);
         ExpectShowCountKept();
         toolkit::RestoreArea(&toolkit::SaveStatus);
-        const auto after = filesel_test::TakeSnapshot();
-        EXPECT_EQ(after, before) << filesel_test::FirstDifference(before, after);
+        const auto after = filesel_test::Snapshot();
+        EXPECT_TRUE(SameScreen(before, after));
         toolkit::GM_close();
     }
 }
@@ -224,7 +225,7 @@ class DateSortTest : public SortTest {
     }
     void Scan(const std::string& path) {
         int16_t status = 0;
-        toolkit::ScanFileList((dir_.path() + "*.tis").c_str(), &list_, &status);
+        toolkit::ScanFileList((dir_.Folder() + "*.tis").c_str(), &list_, &status);
         ASSERT_EQ(status, 0);
         toolkit::ReadSetNames(path.c_str(), &list_);
     }
@@ -233,10 +234,10 @@ class DateSortTest : public SortTest {
 
 TEST_F(DateSortTest, AscendingAndDescendingWithEqualTimesKeptApart) {
     PowerOn();
-    Scan(dir_.path());
+    Scan(dir_.Folder());
     ASSERT_EQ(Names(&list_), (std::vector<std::string>{"NEW.TIS", "a?b.tis", "axb.tis", "mid1.tis",
                                                        "mid2.tis", "old.tis"}));
-    toolkit::SortByDateTime(&list_, dir_.path().c_str(), 1);
+    toolkit::SortByDateTime(&list_, dir_.Folder().c_str(), 1);
     // Place 3 holds axb.tis until the inner pass, going from the end, meets
     // mid2.tis, older, and exchanges the two; mid1.tis, of the same stamp as
     // mid2.tis, is never exchanged with it and stays behind.
@@ -244,7 +245,7 @@ TEST_F(DateSortTest, AscendingAndDescendingWithEqualTimesKeptApart) {
                                                        "axb.tis", "NEW.TIS"}));
 
     // The path with a trailing blank, as the dialog may hold it.
-    toolkit::SortByDateTime(&list_, (dir_.path() + " ").c_str(), 0);
+    toolkit::SortByDateTime(&list_, (dir_.Folder() + " ").c_str(), 0);
     EXPECT_EQ(Names(&list_), (std::vector<std::string>{"NEW.TIS", "axb.tis", "mid2.tis", "mid1.tis",
                                                        "a?b.tis", "old.tis"}));
     ExpectShowCountKept();
@@ -260,10 +261,10 @@ TEST_F(SortTest, TwoFilesOfOneTimeStampAreNeverExchanged) {
         SCOPED_TRACE(ascending ? "ascending" : "descending");
         PowerOn();
         int16_t status = 0;
-        toolkit::ScanFileList((dir.path() + "*.tis").c_str(), &list_, &status);
+        toolkit::ScanFileList((dir.Folder() + "*.tis").c_str(), &list_, &status);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(Names(&list_), (std::vector<std::string>{"mid1.tis", "mid2.tis"}));
-        toolkit::SortByDateTime(&list_, dir.path().c_str(), ascending);
+        toolkit::SortByDateTime(&list_, dir.Folder().c_str(), ascending);
         EXPECT_EQ(Names(&list_), (std::vector<std::string>{"mid1.tis", "mid2.tis"}));
         toolkit::FreeFileList(&list_);
         toolkit::GM_close();
@@ -272,9 +273,9 @@ TEST_F(SortTest, TwoFilesOfOneTimeStampAreNeverExchanged) {
 
 TEST_F(DateSortTest, AFileGoneSinceTheScanSortsAsTheOldest) {
     PowerOn();
-    Scan(dir_.path());
-    ASSERT_EQ(std::remove((dir_.path() + "NEW.TIS").c_str()), 0);
-    toolkit::SortByDateTime(&list_, dir_.path().c_str(), 1);
+    Scan(dir_.Folder());
+    ASSERT_EQ(std::remove((dir_.Folder() + "NEW.TIS").c_str()), 0);
+    toolkit::SortByDateTime(&list_, dir_.Folder().c_str(), 1);
     const std::vector<std::string> names = Names(&list_);
     ASSERT_EQ(names.size(), 6u);
     EXPECT_EQ(names[0], "NEW.TIS");

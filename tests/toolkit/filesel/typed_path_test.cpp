@@ -14,14 +14,15 @@
 
 namespace {
 
+using filesel_test::SameScreen;
 using filesel_test::ScratchDir;
+using filesel_test::Screen;
 using filesel_test::Snapshot;
-using filesel_test::TakeSnapshot;
 
 // The screen at the last poll: the dialog as the key that ends it finds it.
-Snapshot lastPolled;
+Screen lastPolled;
 void CaptureLastPoll() {
-    lastPolled = TakeSnapshot();
+    lastPolled = Snapshot();
 }
 
 class TypedPathTest : public filesel_test::ScreenTest {
@@ -34,7 +35,7 @@ class TypedPathTest : public filesel_test::ScreenTest {
         Scribble();
         toolkit::PostPollHook = CaptureLastPoll;
         path_ = path;
-        const Snapshot before = TakeSnapshot();
+        const Screen before = Snapshot();
         try {
             toolkit::SelectFile("Select file:", "", 80, 180, &filespec_, &path_, "", 0, 0, 1, 1, 1,
                                 &list_, &chosen_, &ticks_);
@@ -45,7 +46,7 @@ class TypedPathTest : public filesel_test::ScreenTest {
             return;
         }
         toolkit::PostPollHook = nullptr;
-        EXPECT_EQ(TakeSnapshot(), before) << filesel_test::FirstDifference(before, TakeSnapshot());
+        EXPECT_TRUE(SameScreen(before, Snapshot()));
         EXPECT_EQ(toolkit::SaveDepth, 1);
         ExpectShowCountKept();
     }
@@ -87,14 +88,14 @@ TEST_F(TypedPathTest, TypedPathsOpenTheirFolders) {
     std::filesystem::create_directory(dir / "caf\xc3\xa9");
     dir.AddSet("caf\xc3\xa9/V07.TIS", "Set in the caf\x82");
     // A folder 200 characters long, its '/' included.
-    std::string deep = dir.path();
+    std::string deep = dir.Folder();
     while (deep.size() < 200) {
         const std::size_t room = 200 - deep.size() - 1;
         deep += std::string(room < 60 ? room : 60, 'p') + "/";
         std::filesystem::create_directory(deep);
     }
     ASSERT_EQ(deep.size(), 200u);
-    dir.AddSet(deep.substr(dir.path().size()) + "V02.TIS", "Deep set");
+    dir.AddSet(deep.substr(dir.Folder().size()) + "V02.TIS", "Deep set");
 
     struct Case {
         const char* name;
@@ -122,20 +123,20 @@ TEST_F(TypedPathTest, TypedPathsOpenTheirFolders) {
          1},
         {"Esc after \" not valid\" goes on with the last pattern that matched",
          Then(TypePath(dir / "none/"), {"key Enter", "key Esc", "key Enter"}),
-         dir.path(),
+         dir.Folder(),
          {"a.tis", "v01.tis"},
          1},
         {"Esc after two \" not valid\" as well",
          Then(TypePath(dir / "none/"), {"key Enter", "key P", "key Enter", "type " + dir / "nor/",
                                         "key Enter", "key Enter", "key Esc", "key Esc"}),
-         dir.path(),
+         dir.Folder(),
          {"a.tis", "v01.tis"},
          0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         toolkit::FreeFileList(&list_);
-        Run(c.script, dir.path());
+        Run(c.script, dir.Folder());
         EXPECT_EQ(path_, c.path);
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(ticks_, c.ticks);
@@ -161,19 +162,17 @@ TEST_F(TypedPathTest, LittleExpandedMemoryGivesTheScreensOfPlenty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Snapshot> shown;
+        std::vector<Screen> shown;
         for (const uint32_t kb : {4096u, 64u, 16u}) {
             SCOPED_TRACE(std::to_string(kb) + " KB");
             toolkit::FreeFileList(&list_);
-            Run(c.script, dir.path(), kb);
+            Run(c.script, dir.Folder(), kb);
             EXPECT_EQ(ticks_, 0);
             shown.push_back(lastPolled);
             toolkit::GM_close();
         }
-        EXPECT_EQ(shown[1], shown[0])
-            << "64 KB: " << filesel_test::FirstDifference(shown[0], shown[1]);
-        EXPECT_EQ(shown[2], shown[0])
-            << "16 KB: " << filesel_test::FirstDifference(shown[0], shown[2]);
+        EXPECT_TRUE(SameScreen(shown[0], shown[1])) << "64 KB";
+        EXPECT_TRUE(SameScreen(shown[0], shown[2])) << "16 KB";
     }
 }
 

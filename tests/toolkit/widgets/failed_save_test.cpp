@@ -353,8 +353,8 @@ TEST_P(CutShortSaveTest, DraggedMenuGivesBackTheStripsItsSaveStoredAndIsSavedWho
 INSTANTIATE_TEST_SUITE_P(FarMemoryOnly, CutShortSaveTest, ::testing::Values(kFarMemory),
                          MemoryModeName);
 
-INSTANTIATE_TEST_SUITE_P(BothMemories, FailedSaveTest,
-                         ::testing::Values(kExpandedMemory, kFarMemory), MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(BothMemories, FailedSaveTest, test_support::BothMemoryModes(),
+                         MemoryModeName);
 
 }  // namespace
 }  // namespace toolkit

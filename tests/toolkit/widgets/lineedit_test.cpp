@@ -269,8 +269,7 @@ TEST_P(PromptTest, EscGivesTheInitialTextBackAndLongerInitialWidensTheBox) {
     EXPECT_EQ(PixelOf(promptShown, right + 1, 162), PixelOf(original_, right + 1, 162));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMemories, PromptTest, ::testing::Values(kExpandedMemory, kFarMemory),
-                         MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(BothMemories, PromptTest, test_support::BothMemoryModes(), MemoryModeName);
 
 // Texts longer than their field: the field shows `columns` characters and
 // scrolls sideways so the caret always shows.

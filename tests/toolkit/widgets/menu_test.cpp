@@ -459,8 +459,7 @@ TEST_P(MenuTest, SubMenuStartsOnTheRowOfTheParentsItem) {
     RestoreMenu();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMemories, MenuTest, ::testing::Values(kExpandedMemory, kFarMemory),
-                         MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(BothMemories, MenuTest, test_support::BothMemoryModes(), MemoryModeName);
 
 }  // namespace
 }  // namespace toolkit

@@ -229,7 +229,7 @@ TEST_P(MessageTest, NoMemoryForTheHintShowsNothing) {
     EXPECT_EQ(MouseShowCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMemories, MessageTest, ::testing::Values(kExpandedMemory, kFarMemory),
+INSTANTIATE_TEST_SUITE_P(BothMemories, MessageTest, test_support::BothMemoryModes(),
                          MemoryModeName);
 
 }  // namespace

@@ -313,8 +313,7 @@ TEST_P(PanelTest, BothButtonsDragThePanel) {
     GiveBack();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMemories, PanelTest, ::testing::Values(kExpandedMemory, kFarMemory),
-                         MemoryModeName);
+INSTANTIATE_TEST_SUITE_P(BothMemories, PanelTest, test_support::BothMemoryModes(), MemoryModeName);
 
 }  // namespace
 }  // namespace toolkit

@@ -140,7 +140,7 @@ TEST_P(TextBoxTest, TextBoxDrawsNothingWhenTheSaveFails) {
     RestoreAll();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothMemories, TextBoxTest, ::testing::Values(kExpandedMemory, kFarMemory),
+INSTANTIATE_TEST_SUITE_P(BothMemories, TextBoxTest, test_support::BothMemoryModes(),
                          MemoryModeName);
 
 }  // namespace
