@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 shift || true
-all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz)
+all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz viewer_fuzz)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 # Largest input worth trying: a whole tile-set file, a picture with some lines.

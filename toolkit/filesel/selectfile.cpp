@@ -72,6 +72,10 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 uint8_t pathOn, uint8_t sortOn, uint8_t options, FileList* list, int16_t* chosen,
                 int16_t* ticks) {
     const int16_t depth = SaveDepth;
+    // Whichever way the dialog ends, its rows leave the screen.
+    struct RowsGone {
+        ~RowsGone() { ShownRows = {}; }
+    } rowsGone;
     int16_t sortKind = 1;
     uint8_t ascending = 1;
     uint8_t filtered = 0;
