@@ -256,9 +256,13 @@ Run Decode(const uint8_t* data, size_t size) {
             case 6: {  // a path typed into a prompt, then Enter
                 const std::string path = kPaths[in.Below(sizeof kPaths / sizeof kPaths[0])];
                 if (!path.empty()) {
+                    // The script types one key a character.
                     Action a;
                     a.kind = Action::kType;
-                    Add(&run, a, "type " + path);
+                    for (const char c : path) {
+                        if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) run.actions.push_back(a);
+                    }
+                    run.script += "type " + path + "\n";
                 }
                 if (in.U8() % 2 == 0) AddKey(&run, "Enter");
                 break;
@@ -349,6 +353,7 @@ struct Watch {
     ListSignature freshList;
     int lastInput = -1;  // index of the last action other than a move or wait
     bool escInSelector = false;
+    bool legendClick = false;  // the last input: a press on the dialog's buttons, or its release
     uint64_t usedUpAtPoll = 0;
     int sheets = 0;
 };
@@ -406,7 +411,8 @@ Expected HighlightedRow() {
     const toolkit::FileList& files = tilvane::ListedFiles();
     Expected e;
     e.kind = Expected::kUnknown;
-    const toolkit::Rect& h = rows.highlight;
+    if (rows.menu == nullptr) return e;
+    const toolkit::Rect& h = rows.menu->highlight;
     if (h.bottom <= h.top) return e;
     const int middle = (h.top + h.bottom) / 2;
     const int rowTop = rows.y + toolkit::TextInsetY;
@@ -427,6 +433,11 @@ Expected HighlightedRow() {
 void OnActionFired(size_t index) {
     const Action& a = watch.run->actions[index];
     const bool inList = watch.selectorUp && toolkit::ShownRows.shown != 0;
+    if (std::getenv("FUZZ_TRACE") != nullptr) {
+        const toolkit::Rect& l = toolkit::ShownRows.legend;
+        std::fprintf(stderr, "  [action %zu: selector %d, rows %d, legend %d %d %d %d]\n", index,
+                     watch.selectorUp, toolkit::ShownRows.shown, l.left, l.top, l.right, l.bottom);
+    }
     switch (a.kind) {
         case Action::kMove:
             watch.x = a.x;
@@ -439,6 +450,8 @@ void OnActionFired(size_t index) {
             return;
         case Action::kPress:
             watch.lastInput = static_cast<int>(index);
+            watch.escInSelector = false;
+            watch.legendClick = false;
             if (a.button != 0) return;
             watch.leftDown = true;
             watch.pressPending = inList;
@@ -446,6 +459,9 @@ void OnActionFired(size_t index) {
             watch.pressX = watch.x;
             watch.pressY = watch.y;
             if (inList) {
+                const toolkit::Rect& legend = toolkit::ShownRows.legend;
+                watch.legendClick = legend.left <= watch.x && watch.x <= legend.right &&
+                                    legend.top <= watch.y && watch.y <= legend.bottom;
                 watch.pressPick = RowUnder(watch.x, watch.y);
                 watch.lastPick = {Expected::kUnknown, "", ""};
             }
@@ -463,20 +479,24 @@ void OnActionFired(size_t index) {
         case Action::kKey:
             watch.lastInput = static_cast<int>(index);
             watch.escInSelector = a.key == "Esc" && inList;
+            watch.legendClick = false;
             if (!inList) return;
-            watch.lastPick =
-                a.key == "Enter" ? HighlightedRow() : Expected{Expected::kUnknown, "", ""};
+            // Keys wait in the type-ahead buffer: Enter's row is the one
+            // highlighted when the program reads it (OnPollRead).
+            watch.lastPick = {Expected::kUnknown, "", ""};
             return;
         case Action::kType:
         case Action::kClose:
             watch.lastInput = static_cast<int>(index);
             watch.escInSelector = false;
+            watch.legendClick = false;
             if (inList) watch.lastPick = {Expected::kUnknown, "", ""};
             return;
     }
 }
 
 int16_t OnPoll();
+void OnPollRead();
 
 Baseline Resources() {
     Baseline b;
@@ -495,6 +515,7 @@ void OnSelectorStarting() {
     Trace("selector starting");
     // The toolkit's start clears the hooks.
     toolkit::PrePollHook = OnPoll;
+    toolkit::PostPollHook = OnPollRead;
     const Baseline now = Resources();
     if (!watch.baseline.taken) {
         watch.baseline = now;
@@ -521,6 +542,7 @@ void OnSelectorStarting() {
 void OnSheetShown(const std::string& path) {
     Trace(("sheet " + path).c_str());
     toolkit::PrePollHook = OnPoll;
+    toolkit::PostPollHook = OnPollRead;
     ++watch.sheets;
     const bool fromSelector = watch.selectorUp;
     watch.pickedScreen = watch.freshScreen;
@@ -572,6 +594,13 @@ void CompareWithPicked() {
                     std::to_string(i / dospc::kScreenWidth) +
                     ") from the one the set was picked in");
         }
+    }
+}
+
+void OnPollRead() {
+    if (watch.selectorUp && toolkit::ShownRows.shown != 0 && toolkit::KeyHit != 0 &&
+        toolkit::KeyChar == '\r') {
+        watch.lastPick = HighlightedRow();
     }
 }
 
@@ -627,9 +656,20 @@ void FreeTileBuffers() {
 void CheckEnd(bool returned, int status) {
     const Run& run = *watch.run;
     const Action* last = watch.lastInput >= 0 ? &run.actions[watch.lastInput] : nullptr;
+    if (std::getenv("FUZZ_TRACE") != nullptr) {
+        const toolkit::Rect& l = toolkit::ShownRows.legend;
+        std::fprintf(stderr,
+                     "  [end: last input %d, esc %d, legend click %d; legend %d %d %d %d]\n",
+                     watch.lastInput, watch.escInSelector, watch.legendClick, l.left, l.top,
+                     l.right, l.bottom);
+    }
     if (returned) {
         if (status != 0) Finding("the program returned status " + std::to_string(status));
-        if (!watch.escInSelector) Finding("the program ended, but not by Esc in the file selector");
+        const bool lastWasIt =
+            last != nullptr && (last->kind == Action::kKey || last->kind == Action::kRelease);
+        if (!(lastWasIt && (watch.escInSelector || watch.legendClick))) {
+            Finding("the program ended, but not by Esc or the buttons of the file selector");
+        }
         return;
     }
     if (status == dospc::kScriptEndedStatus && dospc::ScriptUsedUp()) return;
@@ -662,6 +702,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dospc::Script script;
     std::string error;
     Check(dospc::ParseScript(run.script, "viewer_fuzz", &script, &error), "a script line");
+    Check(script.actions.size() == run.actions.size(), "the script's actions",
+          static_cast<long>(script.actions.size()), static_cast<long>(run.actions.size()));
 
     const fuzz_support::InFolder inSets(SetsFolder());
     std::freopen("/dev/null", "r", stdin);
@@ -685,6 +727,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EndOfRun&) {
     }
     toolkit::PrePollHook = nullptr;
+    toolkit::PostPollHook = nullptr;
     dospc::SetScriptFiredHook(nullptr);
     tilvane::Observer = {};
     // Whatever the run left open goes back, so that nothing leaks into the next.

@@ -174,7 +174,13 @@ void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_
         DrawRowTick(menu, j, e >= 1 && e <= list->count ? list->ticked[e] : 0);
     }
     ShowMouse();
-    ShownRows = {1, top, rows, y, menu->box, menu->highlight};
+    ShownRows.shown = 1;
+    ShownRows.top = top;
+    ShownRows.rows = rows;
+    ShownRows.y = y;
+    ShownRows.box = menu->box;
+    ShownRows.highlight = menu->highlight;
+    ShownRows.menu = menu;
 }
 
 void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, uint8_t filtered,

@@ -33,6 +33,8 @@ struct ShownRowsRecord {
     int16_t y = 0;
     Rect box = {};
     Rect highlight = {};
+    Rect legend = {};            // the dialog's buttons below the list
+    const Menu* menu = nullptr;  // the rows' record while the dialog is open, its bar live
 };
 inline ShownRowsRecord ShownRows;
 

@@ -145,6 +145,7 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
             case Stage::kDraw:
                 OpenFileListView(x, y, &rows, list, line1, line2, 1, list->rows, &box, &bar);
                 DrawKeyLegend(&box, &legend, multiple, options, 1);
+                ShownRows.legend = legend.box;
                 if (rows.itemCount != list->rows || legend.itemCount != (options ? 4 : 3)) {
                     // The far heap could not hold the rows' or the buttons'
                     // texts: a dialog without them could not be used.
