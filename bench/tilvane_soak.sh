@@ -38,12 +38,21 @@ ticks() { awk '{print $14 + $15}' "/proc/$viewer/stat" 2>/dev/null || echo 0; }
 alive() { kill -0 "$viewer" 2>/dev/null; }
 
 # Esc and Ctrl+C end the program; they come seldom, so that most of the
-# time goes to the screens themselves.
+# time goes to the screens themselves. SET-FOLDER should hold 9 or more sets.
 keys=(Up Down Left Right Prior Next Home End Tab BackSpace Insert Delete Return space
       F1 F2 F5 F10 alt+o a s n x 1)
 hold() { sleep "0.$(printf '%03d' $((RANDOM % 151)))"; }
+# A point anywhere but on the selector's Finish and Cancel buttons (below
+# the list of a folder of 9 or more sets), which end the program.
+point() {
+    while :; do
+        x=$((RANDOM % 640)) y=$((RANDOM % 480))
+        ((x >= 75 && x <= 220 && y >= 300 && y <= 360)) || break
+    done
+}
 act() {
-    local x=$((RANDOM % 640)) y=$((RANDOM % 480)) button=$((RANDOM % 8 == 0 ? 3 : 1))
+    local x y button=$((RANDOM % 8 == 0 ? 3 : 1))
+    point
     case $((RANDOM % 10)) in
         0 | 1 | 2 | 3 | 4)
             xdotool mousemove --window "$wid" "$x" "$y" mousedown "$button"
@@ -51,7 +60,8 @@ act() {
             xdotool mouseup "$button" ;;
         5 | 6)
             xdotool mousemove --window "$wid" "$x" "$y" mousedown 1
-            xdotool mousemove --window "$wid" $((RANDOM % 640)) $((RANDOM % 480))
+            point
+            xdotool mousemove --window "$wid" "$x" "$y"
             hold
             xdotool mouseup 1 ;;
         7 | 8)
