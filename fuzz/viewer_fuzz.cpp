@@ -27,6 +27,7 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "dospc/mouse/mouse.h"
 #include "dospc/script/script.h"
 #include "fuzz/fuzz_support.h"
 #include "tileset/tileset.h"
@@ -453,6 +454,9 @@ void OnActionFired(size_t index) {
             watch.escInSelector = false;
             watch.legendClick = false;
             if (a.button != 0) return;
+            // Where the pointer is, wherever the program last put it.
+            watch.x = dospc::MouseDriverX();
+            watch.y = dospc::MouseDriverY();
             watch.leftDown = true;
             watch.pressPending = inList;
             watch.pressMoved = false;
