@@ -4,8 +4,10 @@
 // headless, from a fresh power-on, in a fixed folder of sets. Each run is
 // bounded by the script: once it is used up the run ends a few hundred
 // polls later. What a user would promise is checked on every run:
-// - the program never ends but by Esc in the selector, Ctrl+C, Ctrl+Z or
-//   closing the window, and then with status 0;
+// - the program never ends but by Esc or the Finish and Cancel buttons of
+//   the selector, Ctrl+C, Ctrl+Z or closing the window, and then with
+//   status 0 (a press there ends the dialog, so a press on the buttons' strip
+//   counts);
 // - at every start of the file selector, the saved areas, the far heap's
 //   blocks, the expanded-memory handles and the mouse show count are as at
 //   its first start;
