@@ -671,8 +671,8 @@ void CheckEnd(bool returned, int status) {
     }
     if (returned) {
         if (status != 0) Finding("the program returned status " + std::to_string(status));
-        const bool lastWasIt =
-            last != nullptr && (last->kind == Action::kKey || last->kind == Action::kRelease);
+        // A press on the buttons ends the dialog; its release may come before the end.
+        const bool lastWasIt = last != nullptr && last->kind != Action::kType;
         if (!(lastWasIt && (watch.escInSelector || watch.legendClick))) {
             Finding("the program ended, but not by Esc or the buttons of the file selector");
         }
