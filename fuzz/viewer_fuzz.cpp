@@ -355,8 +355,9 @@ struct Watch {
     Shown freshScreen;  // the selector as first drawn
     ListSignature freshList;
     int lastInput = -1;  // index of the last action other than a move or wait
+    // Since the selector last started: Esc, a press on its buttons' strip.
     bool escInSelector = false;
-    bool legendClick = false;  // the last input: a press on the dialog's buttons, or its release
+    bool legendClick = false;
     uint64_t usedUpAtPoll = 0;
     int sheets = 0;
 };
@@ -433,6 +434,12 @@ Expected HighlightedRow() {
     return e;
 }
 
+// On the strip of the dialog's buttons (Finish, Cancel, Move, Options).
+bool InLegend(int x, int y) {
+    const toolkit::Rect& legend = toolkit::ShownRows.legend;
+    return legend.left <= x && x <= legend.right && legend.top <= y && y <= legend.bottom;
+}
+
 void OnActionFired(size_t index) {
     const Action& a = watch.run->actions[index];
     const bool inList = watch.selectorUp && toolkit::ShownRows.shown != 0;
@@ -445,6 +452,8 @@ void OnActionFired(size_t index) {
         case Action::kMove:
             watch.x = a.x;
             watch.y = a.y;
+            // A held button dragged onto the dialog's buttons works them.
+            if (watch.leftDown && inList && InLegend(a.x, a.y)) watch.legendClick = true;
             if (watch.pressPending && (a.x != watch.pressX || a.y != watch.pressY)) {
                 watch.pressMoved = true;
             }
@@ -453,8 +462,6 @@ void OnActionFired(size_t index) {
             return;
         case Action::kPress:
             watch.lastInput = static_cast<int>(index);
-            watch.escInSelector = false;
-            watch.legendClick = false;
             if (a.button != 0) return;
             // Where the pointer is, wherever the program last put it.
             watch.x = dospc::MouseDriverX();
@@ -465,9 +472,7 @@ void OnActionFired(size_t index) {
             watch.pressX = watch.x;
             watch.pressY = watch.y;
             if (inList) {
-                const toolkit::Rect& legend = toolkit::ShownRows.legend;
-                watch.legendClick = legend.left <= watch.x && watch.x <= legend.right &&
-                                    legend.top <= watch.y && watch.y <= legend.bottom;
+                if (InLegend(watch.x, watch.y)) watch.legendClick = true;
                 watch.pressPick = RowUnder(watch.x, watch.y);
                 watch.lastPick = {Expected::kUnknown, "", ""};
             }
@@ -475,6 +480,10 @@ void OnActionFired(size_t index) {
         case Action::kRelease:
             watch.lastInput = static_cast<int>(index);
             if (a.button != 0) return;
+            // A press dragged onto a button works it on the release.
+            if (inList && InLegend(dospc::MouseDriverX(), dospc::MouseDriverY())) {
+                watch.legendClick = true;
+            }
             if (watch.leftDown && watch.pressPending) {
                 watch.lastPick =
                     watch.pressMoved ? Expected{Expected::kUnknown, "", ""} : watch.pressPick;
@@ -484,8 +493,7 @@ void OnActionFired(size_t index) {
             return;
         case Action::kKey:
             watch.lastInput = static_cast<int>(index);
-            watch.escInSelector = a.key == "Esc" && inList;
-            watch.legendClick = false;
+            if (a.key == "Esc" && inList) watch.escInSelector = true;
             if (!inList) return;
             // Keys wait in the type-ahead buffer: Enter's row is the one
             // highlighted when the program reads it (OnPollRead).
@@ -494,8 +502,6 @@ void OnActionFired(size_t index) {
         case Action::kType:
         case Action::kClose:
             watch.lastInput = static_cast<int>(index);
-            watch.escInSelector = false;
-            watch.legendClick = false;
             if (inList) watch.lastPick = {Expected::kUnknown, "", ""};
             return;
     }
@@ -540,6 +546,8 @@ void OnSelectorStarting() {
         same("the mouse show count", now.showCount, watch.baseline.showCount);
     }
     watch.selectorUp = true;
+    watch.escInSelector = false;
+    watch.legendClick = false;
     watch.lastPick = {};
     watch.pressPending = false;
     watch.capturePending = true;
@@ -671,9 +679,10 @@ void CheckEnd(bool returned, int status) {
     }
     if (returned) {
         if (status != 0) Finding("the program returned status " + std::to_string(status));
-        // A press on the buttons ends the dialog; its release may come before the end.
-        const bool lastWasIt = last != nullptr && last->kind != Action::kType;
-        if (!(lastWasIt && (watch.escInSelector || watch.legendClick))) {
+        // The end waits for the left button's release, so later inputs may
+        // come first: Esc or a press on the buttons since this selector
+        // started is the cause.
+        if (!watch.escInSelector && !watch.legendClick) {
             Finding("the program ended, but not by Esc or the buttons of the file selector");
         }
         return;
