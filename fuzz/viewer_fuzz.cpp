@@ -493,7 +493,6 @@ void OnActionFired(size_t index) {
             return;
         case Action::kKey:
             watch.lastInput = static_cast<int>(index);
-            if (a.key == "Esc" && inList) watch.escInSelector = true;
             if (!inList) return;
             // Keys wait in the type-ahead buffer: Enter's row is the one
             // highlighted when the program reads it (OnPollRead).
@@ -612,10 +611,10 @@ void CompareWithPicked() {
 }
 
 void OnPollRead() {
-    if (watch.selectorUp && toolkit::ShownRows.shown != 0 && toolkit::KeyHit != 0 &&
-        toolkit::KeyChar == '\r') {
-        watch.lastPick = HighlightedRow();
-    }
+    if (!watch.selectorUp || toolkit::ShownRows.shown == 0 || toolkit::KeyHit == 0) return;
+    if (toolkit::KeyChar == '\r') watch.lastPick = HighlightedRow();
+    // Keys typed ahead count where the program reads them.
+    if (toolkit::KeyKind == toolkit::kKeyEsc) watch.escInSelector = true;
 }
 
 int16_t OnPoll() {
