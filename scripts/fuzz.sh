@@ -20,13 +20,14 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 shift || true
-all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz)
+all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz viewer_fuzz)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 # Largest input worth trying: a whole tile-set file, a picture with some lines.
 max_len() {
   case "$1" in
     tileset_fuzz) echo 70000 ;;
+    viewer_fuzz) echo 512 ;;
     pcx_fuzz) echo 20000 ;;
     *) echo 4096 ;;
   esac
@@ -34,6 +35,15 @@ max_len() {
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}" -- -j2 >/dev/null
+
+# The viewer's runs are slow (a whole program from power-on); they grow to
+# their full length at once rather than by libFuzzer's slow steps, so a short
+# run reaches scripts long enough to open a set and come back.
+extra_args() {
+  case "$1" in
+    viewer_fuzz) echo -len_control=0 ;;
+  esac
+}
 
 seed_args=()
 if [ -n "${FUZZ_SEED:-}" ]; then seed_args=(-seed="$FUZZ_SEED"); fi
@@ -47,7 +57,7 @@ for target in "${targets[@]}"; do
   log=build-fuzz/$target.log
   echo "fuzz: $target for ${seconds} s${FUZZ_SEED:+, seed $FUZZ_SEED}"
   if ! build-fuzz/fuzz/"$target" "${seed_args[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
-      -max_len="$(max_len "$target")" -artifact_prefix="$crashes/$target-" \
+      -max_len="$(max_len "$target")" $(extra_args "$target") -artifact_prefix="$crashes/$target-" \
       -print_final_stats=1 "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: $target FAILED; the end of $log:"
     tail -n 40 "$log"

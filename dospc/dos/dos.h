@@ -76,6 +76,8 @@ void farfree(void* block);
 void FarHeapFailAfterBytes(unsigned long budget);
 void FarHeapFailOnCall(unsigned long n);
 void FarHeapNoFailures();
+// Blocks handed out and not yet given back, over every power-on: a leak check.
+unsigned long FarBlocksInUse();
 
 // ---- Conventional memory ---------------------------------------------------
 

@@ -12,6 +12,7 @@ namespace {
 
 std::optional<unsigned long> bytes_left;  // what may still be handed out
 unsigned long calls_until_failure = 0;    // 0: no call is marked to fail
+unsigned long blocks_in_use = 0;
 
 [[maybe_unused]] const bool kResetAtPowerOn = AddPowerOnReset(&FarHeapNoFailures);
 
@@ -24,11 +25,17 @@ void* farmalloc(unsigned long bytes) {
     if (bytes_left && bytes > *bytes_left) return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block != nullptr && bytes_left) *bytes_left -= bytes;
+    if (block != nullptr) ++blocks_in_use;
     return block;
 }
 
 void farfree(void* block) {
+    if (block != nullptr) --blocks_in_use;
     std::free(block);
+}
+
+unsigned long FarBlocksInUse() {
+    return blocks_in_use;
 }
 
 // The budget counts bytes handed out since this call; freeing a block does

@@ -24,6 +24,7 @@ struct PlayerState {
 };
 
 PlayerState state;
+ScriptFiredHook fired_hook = nullptr;
 
 std::string Where(const ScriptAction& action) {
     return state.script.file + ":" + std::to_string(action.line) + ": ";
@@ -90,6 +91,10 @@ bool ScriptUsedUp() {
     return state.next >= state.script.actions.size();
 }
 
+void SetScriptFiredHook(ScriptFiredHook hook) {
+    fired_hook = hook;
+}
+
 uint64_t ScriptLastActionUs() {
     return state.last_action_us;
 }
@@ -106,7 +111,9 @@ ScriptResult ScriptPoll(uint64_t now_us) {
     ++state.next;
     state.polls_since_action = 0;
     state.last_action_us = now_us;
-    return Fire(action, now_us);
+    ScriptResult result = Fire(action, now_us);
+    if (fired_hook != nullptr) fired_hook(state.next - 1);
+    return result;
 }
 
 }  // namespace dospc

@@ -3,6 +3,7 @@
 // is repeatable whatever loop the program waits in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,6 +74,11 @@ void ScriptStart(Script script);
 bool ScriptPlaying();
 // True once every action has fired.
 bool ScriptUsedUp();
+// Called with an action's index once it has fired, before the program sees
+// its input: a watcher of the run (the viewer's fuzz target) sees the screen
+// as the user acted on it. Kept across power-ons; nullptr for none.
+using ScriptFiredHook = void (*)(std::size_t index);
+void SetScriptFiredHook(ScriptFiredHook hook);
 // Emulated time at which the last action fired.
 uint64_t ScriptLastActionUs();
 

@@ -1,0 +1,741 @@
+// libFuzzer target: the whole viewer under random hands. The input bytes
+// become a script of moves, presses and releases of either button held for
+// a few polls, keys, typed paths and waits; tilvane runs it in-process,
+// headless, from a fresh power-on, in a fixed folder of sets. Each run is
+// bounded by the script: once it is used up the run ends a few hundred
+// polls later. What a user would promise is checked on every run:
+// - the program never ends but by Esc or the Finish and Cancel buttons of
+//   the selector, Ctrl+C, Ctrl+Z or closing the window, and then with
+//   status 0 (a press there ends the dialog, so a press on the buttons' strip
+//   counts);
+// - at every start of the file selector, the saved areas, the far heap's
+//   blocks, the expanded-memory handles and the mouse show count are as at
+//   its first start;
+// - a set's sheet shows the set the user picked: the row under a click as
+//   the list was drawn, the highlighted row for Enter, the command line's
+//   set;
+// - after a sheet, the selector looks as it did when the set was picked
+//   (when it lists the same folder).
+// FUZZ_TRACE=1 prints the script of each input.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "dospc/mouse/mouse.h"
+#include "dospc/script/script.h"
+#include "fuzz/fuzz_support.h"
+#include "tileset/tileset.h"
+#include "toolkit/core/areas.h"
+#include "toolkit/core/graphics.h"
+#include "toolkit/core/input.h"
+#include "toolkit/ems/ems.h"
+#include "toolkit/filesel/listview.h"
+#include "toolkit/filesel/scrollbar.h"
+#include "toolkit/mouse/cursor.h"
+#include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/colours.h"
+#include "toolkit/shared/input.h"
+#include "toolkit/shared/metrics.h"
+#include "toolkit/shared/status.h"
+#include "viewer/arguments.h"
+#include "viewer/loader.h"
+#include "viewer/observer.h"
+#include "viewer/sheet.h"
+#include "viewer/tilvane.h"
+
+namespace {
+
+using fuzz_support::Check;
+
+[[noreturn]] void Finding(const std::string& what) {
+    std::fprintf(stderr, "viewer_fuzz: %s\n", what.c_str());
+    std::abort();
+}
+
+// ---- The folder of sets ---------------------------------------------------
+
+// A set whose tiles and palette depend on `seed`, so every set looks apart.
+std::string SetBytes(const std::string& name, int seed, int keep_tiles = tileset::kTileCount) {
+    std::string bytes(name.substr(0, tileset::kNameBytes));
+    bytes.resize(tileset::kHeaderBytes, '\0');
+    for (int k = 0; k < keep_tiles; ++k) {
+        std::string image(tileset::kImageBytes, '\0');
+        image[0] = tileset::kTileWidth - 1;
+        image[2] = tileset::kTileHeight - 1;
+        for (int i = 4; i < tileset::kImageBytes; ++i) {
+            image[i] = static_cast<char>((i * 7 + k * 13 + seed * 29) & 0xFF);
+        }
+        bytes += static_cast<char>(tileset::kImageBytes & 0xFF);
+        bytes += static_cast<char>(tileset::kImageBytes >> 8);
+        bytes += image;
+    }
+    if (keep_tiles < tileset::kTileCount) return bytes;
+    for (int j = 0; j < tileset::kColourCount; ++j) {
+        bytes += std::to_string((j * 4 + seed) % 64) + " " + std::to_string((63 - j * 3) % 64) +
+                 " " + std::to_string((j * 11 + seed * 5) % 64) + "\n";
+    }
+    return bytes;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    fuzz_support::WriteFile(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                            bytes.size());
+}
+
+// Ordinary sets, a short one and an odd one, names with blanks and UTF-8, a
+// subfolder of 9 sets (a scroll bar) and an empty one.
+const std::string& SetsFolder() {
+    static const std::string folder = [] {
+        const std::string f = fuzz_support::ScratchFolder("viewer_fuzz");
+        Write(f + "/A1.TIS", SetBytes("First set", 1));
+        Write(f + "/b2.tis", SetBytes("Second set", 2));
+        Write(f + "/C3.TIS", SetBytes("Third set", 3));
+        Write(f + "/short.tis", SetBytes("Short set", 4, 7));
+        Write(f + "/odd.tis", std::string("\xff\x01odd", 5));
+        Write(f + "/two words.tis", SetBytes("Two words", 5));
+        Write(f + "/caf\xc3\xa9.tis", SetBytes("Caf\x82", 6));
+        std::filesystem::create_directory(f + "/many");
+        for (int i = 1; i <= 9; ++i) {
+            Write(f + "/many/M" + std::to_string(i) + ".TIS",
+                  SetBytes("Many " + std::to_string(i), 10 + i));
+        }
+        std::filesystem::create_directory(f + "/empty");
+        return f;
+    }();
+    return folder;
+}
+
+// ---- Turning bytes into a script ------------------------------------------
+
+// What the checks need of each action of the script.
+struct Action {
+    enum Kind { kMove, kPress, kRelease, kKey, kType, kWait, kClose } kind = kWait;
+    int x = 0;
+    int y = 0;
+    int button = 0;  // 0 left, 1 right
+    std::string key;
+};
+
+// Every key the viewer reads.
+constexpr const char* kKeys[] = {"a",   "s",     "n",         "d",     "z",    "Enter",  "Esc",
+                                 "Up",  "Down",  "Left",      "Right", "PgUp", "PgDn",   "Home",
+                                 "End", "Tab",   "Backspace", "Ins",   "Del",  "F1",     "F2",
+                                 "F3",  "F4",    "F5",        "F6",    "F7",   "F8",     "F9",
+                                 "F10", "Alt+O", "Ctrl+O",    "Space", "1",    "Ctrl+C", "Ctrl+Z"};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+constexpr int kEndingKeys = 2;  // Ctrl+C and Ctrl+Z, last: chosen seldom
+
+constexpr const char* kPaths[] = {"many/",         "many",     "empty/", "empty",
+                                  "../",           "nowhere/", "",       "caf\xc3\xa9",
+                                  "two words.tis", "*.TIS",    "m*"};
+
+// Places where the screens keep something: the selector's rows, its scroll
+// bar, its options, the sheet's tiles and the gaps between them.
+struct Point {
+    int x;
+    int y;
+};
+constexpr Point kPlaces[] = {{150, 202}, {150, 218}, {150, 234}, {150, 250}, {150, 266}, {150, 282},
+                             {150, 298}, {150, 314}, {150, 210}, {335, 203}, {335, 290}, {335, 250},
+                             {335, 320}, {100, 190}, {300, 190}, {20, 20},   {30, 100},  {260, 250},
+                             {600, 30},  {600, 450}, {500, 300}, {230, 410}, {330, 260}, {5, 475},
+                             {639, 0},   {420, 340}, {150, 330}, {200, 185}};
+constexpr int kPlaceCount = static_cast<int>(sizeof kPlaces / sizeof kPlaces[0]);
+
+constexpr int kMaxActions = 120;
+constexpr const char* kButtons[] = {"left", "right"};
+
+struct Run {
+    std::string script;
+    std::vector<Action> actions;
+    tilvane::StartRequest start;
+    uint32_t emsKb = 4096;
+};
+
+void Add(Run* run, const Action& action, const std::string& line) {
+    run->actions.push_back(action);
+    run->script += line + "\n";
+}
+
+void AddWait(Run* run, int ms) {
+    Action a;
+    a.kind = Action::kWait;
+    Add(run, a, "wait " + std::to_string(ms));
+}
+
+void AddMove(Run* run, int x, int y) {
+    Action a;
+    a.kind = Action::kMove;
+    a.x = x;
+    a.y = y;
+    Add(run, a, "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void AddButton(Run* run, Action::Kind kind, int button) {
+    Action a;
+    a.kind = kind;
+    a.button = button;
+    Add(run, a, std::string(kind == Action::kPress ? "press " : "release ") + kButtons[button]);
+}
+
+void AddKey(Run* run, const std::string& key) {
+    Action a;
+    a.kind = Action::kKey;
+    a.key = key;
+    Add(run, a, "key " + key);
+}
+
+Point AnyPoint(fuzz_support::Bytes* in) {
+    if (in->U8() % 2 == 0) return kPlaces[in->Below(kPlaceCount)];
+    // Near a place, a few pixels off, or anywhere on the screen.
+    if (in->U8() % 2 == 0) {
+        const Point p = kPlaces[in->Below(kPlaceCount)];
+        return {std::clamp(p.x + in->Below(9) - 4, 0, 639),
+                std::clamp(p.y + in->Below(9) - 4, 0, 479)};
+    }
+    return {in->Below(640), in->Below(480)};
+}
+
+Run Decode(const uint8_t* data, size_t size) {
+    fuzz_support::Bytes in{data, size};
+    Run run;
+    const uint8_t setup = in.U8();
+    switch (setup % 16) {
+        case 13:
+            run.start = {tilvane::StartRequest::Kind::kFolder, "many"};
+            break;
+        case 14:
+            run.start = {tilvane::StartRequest::Kind::kSet, "C3.TIS"};
+            break;
+        case 15:
+            run.start = {tilvane::StartRequest::Kind::kSet, "many/M4.TIS"};
+            break;
+        default:
+            break;
+    }
+    constexpr uint32_t kEmsSizes[] = {4096, 4096, 64, 0};
+    run.emsKb = kEmsSizes[(setup >> 4) % 4];
+    AddWait(&run, 300);
+    while (!in.Empty() && static_cast<int>(run.actions.size()) < kMaxActions) {
+        const uint8_t op = in.U8();
+        switch (op % 10) {
+            case 0: {  // a click held 0 to 150 ms, left mostly
+                const Point p = AnyPoint(&in);
+                const int button = in.U8() % 4 == 0 ? 1 : 0;
+                AddMove(&run, p.x, p.y);
+                AddButton(&run, Action::kPress, button);
+                if (const int hold = in.Below(151); hold > 0) AddWait(&run, hold);
+                AddButton(&run, Action::kRelease, button);
+                break;
+            }
+            case 1:
+            case 2: {
+                const Point p = AnyPoint(&in);
+                AddMove(&run, p.x, p.y);
+                break;
+            }
+            case 3:
+                AddButton(&run, in.U8() % 2 == 0 ? Action::kPress : Action::kRelease,
+                          in.U8() % 3 == 0 ? 1 : 0);
+                break;
+            case 4:
+            case 5: {
+                const int pick = in.Below(kKeyCount * 8);
+                // Ctrl+C and Ctrl+Z end the run: one pick in 8 of the others.
+                const int k = pick < (kKeyCount - kEndingKeys) * 8
+                                  ? pick % (kKeyCount - kEndingKeys)
+                                  : kKeyCount - kEndingKeys + pick % kEndingKeys;
+                AddKey(&run, kKeys[k]);
+                break;
+            }
+            case 6: {  // a path typed into a prompt, then Enter
+                const std::string path = kPaths[in.Below(sizeof kPaths / sizeof kPaths[0])];
+                if (!path.empty()) {
+                    // The script types one key a character.
+                    Action a;
+                    a.kind = Action::kType;
+                    for (const char c : path) {
+                        if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) run.actions.push_back(a);
+                    }
+                    run.script += "type " + path + "\n";
+                }
+                if (in.U8() % 2 == 0) AddKey(&run, "Enter");
+                break;
+            }
+            case 7:
+            case 8:
+                AddWait(&run, in.Below(400));
+                break;
+            case 9:
+                if (in.U8() == 0xC1) {
+                    Action a;
+                    a.kind = Action::kClose;
+                    Add(&run, a, "close");
+                } else {
+                    AddWait(&run, in.Below(40));
+                }
+                break;
+        }
+    }
+    return run;
+}
+
+// ---- The watcher ------------------------------------------------------------
+
+struct ListSignature {
+    std::vector<std::string> names;
+    bool operator==(const ListSignature&) const = default;
+};
+
+ListSignature Listed() {
+    const toolkit::FileList& files = tilvane::ListedFiles();
+    ListSignature s;
+    for (int i = 1; i <= files.count; ++i) s.names.push_back(files.name[i] ? files.name[i] : "");
+    return s;
+}
+
+using Shown = std::vector<dospc::Rgb6>;
+
+Shown ShownScreen() {
+    const uint8_t* pixels = dospc::ScreenPixels();
+    Shown shown(static_cast<size_t>(dospc::kScreenWidth) * dospc::kScreenHeight);
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = dospc::ShownColour(pixels[i]);
+    return shown;
+}
+
+bool Same(const dospc::Rgb6& a, const dospc::Rgb6& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// What the run's watcher keeps.
+struct Baseline {
+    bool taken = false;
+    int16_t saveDepth = 0;
+    int usedSlots = 0;
+    unsigned long farBlocks = 0;
+    uint16_t emsHandles = 0;
+    int16_t showCount = 0;
+};
+
+// The file a pick names: known, unknown (a drag, a pick no model covers),
+// or a pick of no row.
+struct Expected {
+    enum Kind { kNone, kUnknown, kFile, kNoRow } kind = kNone;
+    std::string name;
+    std::string how;
+};
+
+struct Watch {
+    const Run* run = nullptr;
+    Baseline baseline;
+    int x = 0;
+    int y = 0;
+    bool leftDown = false;
+    // A left press in the selector, while it is held and the pointer stays.
+    bool pressPending = false;
+    bool pressMoved = false;
+    int pressX = 0;
+    int pressY = 0;
+    Expected pressPick;
+    Expected lastPick;  // since the selector last started
+    bool selectorUp = false;
+    bool sheetUp = false;
+    bool sheetWasLeft = false;
+    bool capturePending = false;
+    Shown pickedScreen;  // the selector when the set was picked
+    ListSignature pickedList;
+    Shown freshScreen;  // the selector as first drawn
+    ListSignature freshList;
+    int lastInput = -1;  // index of the last action other than a move or wait
+    // Since the selector last started: Esc, a press on its buttons' strip.
+    bool escInSelector = false;
+    bool legendClick = false;
+    uint64_t usedUpAtPoll = 0;
+    int sheets = 0;
+};
+
+Watch watch;
+
+struct EndOfRun {};
+
+void Trace(const char* what) {
+    if (std::getenv("FUZZ_TRACE") != nullptr) std::fprintf(stderr, "  [%s]\n", what);
+}
+
+// The entry under (x, y) as the rows are drawn: the last row whose band
+// holds y, inside the rows' box. Within a pixel of an edge the model and
+// the program may fairly differ: unknown.
+Expected RowUnder(int x, int y) {
+    const toolkit::ShownRowsRecord& rows = toolkit::ShownRows;
+    const toolkit::FileList& files = tilvane::ListedFiles();
+    Expected e;
+    const toolkit::Rect& box = rows.box;
+    if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1) {
+        e.kind = Expected::kNoRow;
+        e.how = "a click beside the rows at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        return e;
+    }
+    e.kind = Expected::kUnknown;
+    if (x <= box.left + 1 || x >= box.right - 1 || y <= box.top + 1 || y >= box.bottom - 1) {
+        return e;
+    }
+    const int rowTop = rows.y + toolkit::TextInsetY;
+    for (int i = 1; i <= rows.rows; ++i) {
+        const int top = rowTop + (i - 1) * toolkit::LineHeight;
+        const int bottom = rowTop + i * toolkit::LineHeight;
+        if (std::abs(y - top) <= 1 || std::abs(y - bottom) <= 1) return e;
+        if (top < y && y < bottom) {
+            const int entry = rows.top + i - 1;
+            if (entry < 1 || entry > files.count) {
+                e.kind = Expected::kNoRow;
+                e.how = "a click on an empty row";
+                return e;
+            }
+            e.kind = Expected::kFile;
+            e.name = files.name[entry];
+            e.how = "a click on row " + std::to_string(i) + " at (" + std::to_string(x) + ", " +
+                    std::to_string(y) + ")";
+            return e;
+        }
+    }
+    return e;
+}
+
+// The entry of the highlighted row, for Enter.
+Expected HighlightedRow() {
+    const toolkit::ShownRowsRecord& rows = toolkit::ShownRows;
+    const toolkit::FileList& files = tilvane::ListedFiles();
+    Expected e;
+    e.kind = Expected::kUnknown;
+    if (rows.menu == nullptr) return e;
+    const toolkit::Rect& h = rows.menu->highlight;
+    if (h.bottom <= h.top) return e;
+    const int middle = (h.top + h.bottom) / 2;
+    const int rowTop = rows.y + toolkit::TextInsetY;
+    for (int i = 1; i <= rows.rows; ++i) {
+        if (rowTop + (i - 1) * toolkit::LineHeight < middle &&
+            middle < rowTop + i * toolkit::LineHeight) {
+            const int entry = rows.top + i - 1;
+            if (entry < 1 || entry > files.count) return e;
+            e.kind = Expected::kFile;
+            e.name = files.name[entry];
+            e.how = "Enter on the highlighted row " + std::to_string(i);
+            return e;
+        }
+    }
+    return e;
+}
+
+// On the strip of the dialog's buttons (Finish, Cancel, Move, Options).
+bool InLegend(int x, int y) {
+    const toolkit::Rect& legend = toolkit::ShownRows.legend;
+    return legend.left <= x && x <= legend.right && legend.top <= y && y <= legend.bottom;
+}
+
+void OnActionFired(size_t index) {
+    const Action& a = watch.run->actions[index];
+    const bool inList = watch.selectorUp && toolkit::ShownRows.shown != 0;
+    if (std::getenv("FUZZ_TRACE") != nullptr) {
+        const toolkit::Rect& l = toolkit::ShownRows.legend;
+        std::fprintf(stderr, "  [action %zu: selector %d, rows %d, legend %d %d %d %d]\n", index,
+                     watch.selectorUp, toolkit::ShownRows.shown, l.left, l.top, l.right, l.bottom);
+    }
+    switch (a.kind) {
+        case Action::kMove:
+            watch.x = a.x;
+            watch.y = a.y;
+            // A held button dragged onto the dialog's buttons works them.
+            if (watch.leftDown && inList && InLegend(a.x, a.y)) watch.legendClick = true;
+            if (watch.pressPending && (a.x != watch.pressX || a.y != watch.pressY)) {
+                watch.pressMoved = true;
+            }
+            return;
+        case Action::kWait:
+            return;
+        case Action::kPress:
+            watch.lastInput = static_cast<int>(index);
+            if (a.button != 0) return;
+            // Where the pointer is, wherever the program last put it.
+            watch.x = dospc::MouseDriverX();
+            watch.y = dospc::MouseDriverY();
+            watch.leftDown = true;
+            watch.pressPending = inList;
+            watch.pressMoved = false;
+            watch.pressX = watch.x;
+            watch.pressY = watch.y;
+            if (inList) {
+                if (InLegend(watch.x, watch.y)) watch.legendClick = true;
+                watch.pressPick = RowUnder(watch.x, watch.y);
+                watch.lastPick = {Expected::kUnknown, "", ""};
+            }
+            return;
+        case Action::kRelease:
+            watch.lastInput = static_cast<int>(index);
+            if (a.button != 0) return;
+            // A press dragged onto a button works it on the release.
+            if (inList && InLegend(dospc::MouseDriverX(), dospc::MouseDriverY())) {
+                watch.legendClick = true;
+            }
+            if (watch.leftDown && watch.pressPending) {
+                watch.lastPick =
+                    watch.pressMoved ? Expected{Expected::kUnknown, "", ""} : watch.pressPick;
+            }
+            watch.leftDown = false;
+            watch.pressPending = false;
+            return;
+        case Action::kKey:
+            watch.lastInput = static_cast<int>(index);
+            if (!inList) return;
+            // Keys wait in the type-ahead buffer: Enter's row is the one
+            // highlighted when the program reads it (OnPollRead).
+            watch.lastPick = {Expected::kUnknown, "", ""};
+            return;
+        case Action::kType:
+        case Action::kClose:
+            watch.lastInput = static_cast<int>(index);
+            if (inList) watch.lastPick = {Expected::kUnknown, "", ""};
+            return;
+    }
+}
+
+int16_t OnPoll();
+void OnPollRead();
+
+Baseline Resources() {
+    Baseline b;
+    b.taken = true;
+    b.saveDepth = toolkit::SaveDepth;
+    for (int i = 1; i <= toolkit::kSavedAreaSlots; ++i) {
+        if (toolkit::SavedAreas[i].free == 0) ++b.usedSlots;
+    }
+    b.farBlocks = dospc::FarBlocksInUse();
+    if (watch.run->emsKb > 0) toolkit::GetEMSHandleCount(&b.emsHandles);
+    b.showCount = toolkit::MouseShowCount;
+    return b;
+}
+
+void OnSelectorStarting() {
+    Trace("selector starting");
+    // The toolkit's start clears the hooks.
+    toolkit::PrePollHook = OnPoll;
+    toolkit::PostPollHook = OnPollRead;
+    const Baseline now = Resources();
+    if (!watch.baseline.taken) {
+        watch.baseline = now;
+    } else {
+        auto same = [&](const char* what, long found, long expected) {
+            if (found != expected) {
+                Finding(std::string("back at the file selector, ") + what + " is " +
+                        std::to_string(found) + ", was " + std::to_string(expected));
+            }
+        };
+        same("the saved-area depth", now.saveDepth, watch.baseline.saveDepth);
+        same("the count of saved areas", now.usedSlots, watch.baseline.usedSlots);
+        same("the count of far blocks", static_cast<long>(now.farBlocks),
+             static_cast<long>(watch.baseline.farBlocks));
+        same("the count of expanded-memory handles", now.emsHandles, watch.baseline.emsHandles);
+        same("the mouse show count", now.showCount, watch.baseline.showCount);
+    }
+    watch.selectorUp = true;
+    watch.escInSelector = false;
+    watch.legendClick = false;
+    watch.lastPick = {};
+    watch.pressPending = false;
+    watch.capturePending = true;
+}
+
+void OnSheetShown(const std::string& path) {
+    Trace(("sheet " + path).c_str());
+    toolkit::PrePollHook = OnPoll;
+    toolkit::PostPollHook = OnPollRead;
+    ++watch.sheets;
+    const bool fromSelector = watch.selectorUp;
+    watch.pickedScreen = watch.freshScreen;
+    watch.pickedList = watch.freshList;
+    watch.selectorUp = false;
+    watch.sheetUp = true;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!fromSelector) {
+        const std::string wanted = std::filesystem::path(watch.run->start.path).filename().string();
+        if (watch.run->start.kind != tilvane::StartRequest::Kind::kSet || watch.sheets != 1 ||
+            name != wanted) {
+            Finding("the sheet of " + path + " appeared with no selector before it");
+        }
+        return;
+    }
+    Expected e = watch.lastPick;
+    if (watch.pressPending && !watch.pressMoved) e = watch.pressPick;
+    switch (e.kind) {
+        case Expected::kNone:
+            Finding("the sheet of " + path +
+                    " appeared, but no click or key in this file selector picked a set");
+        case Expected::kNoRow:
+            Finding("the sheet of " + path + " appeared after " + e.how);
+        case Expected::kFile:
+            if (name != e.name) {
+                Finding("the sheet of " + path + " appeared after " + e.how + ", which shows " +
+                        e.name);
+            }
+            break;
+        case Expected::kUnknown:
+            break;
+    }
+}
+
+void OnSheetLeft() {
+    Trace("sheet left");
+    watch.sheetUp = false;
+    watch.sheetWasLeft = true;
+}
+
+// After a sheet, the selector's first drawing against the one the set was
+// picked from, when both list the same files.
+void CompareWithPicked() {
+    if (watch.pickedScreen.empty() || watch.pickedList != watch.freshList) return;
+    for (size_t i = 0; i < watch.freshScreen.size(); ++i) {
+        if (!Same(watch.freshScreen[i], watch.pickedScreen[i])) {
+            Finding("after the sheet, the file selector differs at (" +
+                    std::to_string(i % dospc::kScreenWidth) + ", " +
+                    std::to_string(i / dospc::kScreenWidth) +
+                    ") from the one the set was picked in");
+        }
+    }
+}
+
+void OnPollRead() {
+    if (!watch.selectorUp || toolkit::ShownRows.shown == 0 || toolkit::KeyHit == 0) return;
+    if (toolkit::KeyChar == '\r') watch.lastPick = HighlightedRow();
+    // Keys typed ahead count where the program reads them.
+    if (toolkit::KeyKind == toolkit::kKeyEsc) watch.escInSelector = true;
+}
+
+int16_t OnPoll() {
+    if (watch.capturePending && toolkit::ShownRows.shown != 0) {
+        watch.capturePending = false;
+        watch.freshScreen = ShownScreen();
+        watch.freshList = Listed();
+        if (watch.sheetWasLeft) CompareWithPicked();
+        watch.sheetWasLeft = false;
+    }
+    if (dospc::ScriptUsedUp()) {
+        if (watch.usedUpAtPoll == 0) watch.usedUpAtPoll = dospc::MachinePollCount();
+        // Time enough for the last action to show, then the run is over.
+        if (dospc::MachinePollCount() > watch.usedUpAtPoll + 400) throw EndOfRun{};
+    }
+    return 0;
+}
+
+struct ExitCalled {
+    int status;
+};
+void ThrowOnExit(int status) {
+    throw ExitCalled{status};
+}
+
+
+void FreeTileBuffers() {
+    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) {
+        dospc::farfree(tile);
+        tile = nullptr;
+    }
+    tilvane::TileSet = {};
+    tilvane::LastLoad = {};
+}
+
+// What the program's end says about the run.
+void CheckEnd(bool returned, int status) {
+    const Run& run = *watch.run;
+    const Action* last = watch.lastInput >= 0 ? &run.actions[watch.lastInput] : nullptr;
+    if (std::getenv("FUZZ_TRACE") != nullptr) {
+        const toolkit::Rect& l = toolkit::ShownRows.legend;
+        std::fprintf(stderr,
+                     "  [end: last input %d, esc %d, legend click %d; legend %d %d %d %d]\n",
+                     watch.lastInput, watch.escInSelector, watch.legendClick, l.left, l.top,
+                     l.right, l.bottom);
+    }
+    if (returned) {
+        if (status != 0) Finding("the program returned status " + std::to_string(status));
+        // The end waits for the left button's release, so later inputs may
+        // come first: Esc or a press on the buttons since this selector
+        // started is the cause.
+        if (!watch.escInSelector && !watch.legendClick) {
+            Finding("the program ended, but not by Esc or the buttons of the file selector");
+        }
+        return;
+    }
+    if (status == dospc::kScriptEndedStatus && dospc::ScriptUsedUp()) return;
+    if (status == 0 && last != nullptr &&
+        (last->kind == Action::kClose ||
+         (last->kind == Action::kKey && (last->key == "Ctrl+C" || last->key == "Ctrl+Z")))) {
+        return;
+    }
+    Finding("the program ended with status " + std::to_string(status) + " after action " +
+            std::to_string(watch.lastInput));
+}
+
+}  // namespace
+
+// A run that ends by Ctrl+C, Ctrl+Z, a closed window or the end of its
+// script leaves through dospc::exit, as the real program does: the blocks
+// the dialogs held then stay, as a DOS program's do when it ends. Those are
+// no leaks; the far heap's count at every selector start is the check of
+// the program's own giving back.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Run run = Decode(data, size);
+    if (std::getenv("FUZZ_TRACE") != nullptr) {
+        std::fprintf(stderr, "start %d %s, EMS %u KB\n%s", static_cast<int>(run.start.kind),
+                     run.start.path.c_str(), run.emsKb, run.script.c_str());
+    }
+    dospc::Script script;
+    std::string error;
+    Check(dospc::ParseScript(run.script, "viewer_fuzz", &script, &error), "a script line");
+    Check(script.actions.size() == run.actions.size(), "the script's actions",
+          static_cast<long>(script.actions.size()), static_cast<long>(run.actions.size()));
+
+    const fuzz_support::InFolder inSets(SetsFolder());
+    std::freopen("/dev/null", "r", stdin);
+    dospc::MachineConfig config;
+    config.screen = dospc::ScreenSetting::kHeadless;
+    config.ems_kb = run.emsKb;
+    config.mute = true;
+    dospc::PowerOnWith(config, "tilvane");
+    dospc::SetExitInterceptor(ThrowOnExit);
+    dospc::ScriptStart(std::move(script));
+    watch = Watch{};
+    watch.run = &run;
+    dospc::SetScriptFiredHook(OnActionFired);
+    tilvane::Observer = {OnSelectorStarting, OnSheetShown, OnSheetLeft};
+
+    try {
+        CheckEnd(true, tilvane::RunTilvane(run.start));
+    } catch (const ExitCalled& exit) {
+        CheckEnd(false, exit.status);
+    } catch (const EndOfRun&) {
+    }
+    toolkit::PrePollHook = nullptr;
+    toolkit::PostPollHook = nullptr;
+    dospc::SetScriptFiredHook(nullptr);
+    tilvane::Observer = {};
+    // Whatever the run left open goes back, so that nothing leaks into the next.
+    if (dospc::GraphicsActive()) {
+        try {
+            toolkit::GM_close();
+        } catch (const ExitCalled&) {
+        }
+    }
+    toolkit::FreeFileList(&tilvane::Files);
+    FreeTileBuffers();
+    return 0;
+}
