@@ -6,6 +6,7 @@
 #include "toolkit/core/input.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/input.h"
+#include "toolkit/shared/narrow.h"
 #include "viewer/loader.h"
 
 namespace tilvane {
@@ -128,8 +129,8 @@ int16_t LabelColour() {
 void DrawTileSheet() {
     for (const SheetPlace& place : kSheetPlaces) {
         DrawTile(place.x, place.y, place.tile);
-        TileRects[place.tile] = {place.x, place.y, static_cast<int16_t>(place.x + kHitWidth),
-                                 static_cast<int16_t>(place.y + kHitHeight)};
+        TileRects[place.tile] = {place.x, place.y, toolkit::Narrow(place.x + kHitWidth),
+                                 toolkit::Narrow(place.y + kHitHeight)};
     }
     dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, kLabelFontSize);
     // Whatever the set's palette, the labels must show on the cleared
@@ -145,8 +146,7 @@ void DrawTileSheet() {
 int16_t TileAtPoint(toolkit::Rect* const* table, int16_t x, int16_t y, int16_t n) {
     for (int16_t i = 0; i < n; ++i) {
         const toolkit::Rect& r = *table[i];
-        if (r.left < x && x < r.right && r.top < y && y < r.bottom)
-            return static_cast<int16_t>(i + 1);
+        if (r.left < x && x < r.right && r.top < y && y < r.bottom) return toolkit::Narrow(i + 1);
     }
     return 0;
 }

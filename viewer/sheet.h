@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tileset/tileset.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/rect.h"
 #include "viewer/state.h"
 
@@ -31,8 +32,7 @@ inline constexpr std::array<SheetPlace, tileset::kShownTileCount> kSheetPlaces =
     std::array<SheetPlace, tileset::kShownTileCount> places{};
     int n = 0;
     auto place = [&](int tile, int x, int y) {
-        places[n++] = {static_cast<int16_t>(tile), static_cast<int16_t>(x),
-                       static_cast<int16_t>(y)};
+        places[n++] = {toolkit::Narrow(tile), toolkit::Narrow(x), toolkit::Narrow(y)};
     };
     for (int i = 0; i <= 8; ++i) {
         place(i, 60 * i, 0);

@@ -10,6 +10,7 @@
 #include "toolkit/ems/ems.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 namespace {
@@ -19,10 +20,6 @@ constexpr int32_t kStripLimit = 65536;
 
 bool InExpandedMemory() {
     return UseEMS != 0 && EMSReady;
-}
-
-int16_t Narrow(int32_t value) {
-    return static_cast<int16_t>(value);
 }
 
 int32_t ImageSize(const Rect& r) {

@@ -7,13 +7,10 @@
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 namespace {
-
-int16_t Narrow(int value) {
-    return static_cast<int16_t>(value);
-}
 
 // Vertical lines in the current colour every CharWidth / HatchDivisor pixels
 // across the cell, so text drawn under them looks greyed.

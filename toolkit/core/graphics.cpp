@@ -15,6 +15,7 @@
 #include "toolkit/ems/ems.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/input.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 
 namespace toolkit {
@@ -153,7 +154,7 @@ void ReadRecord(std::FILE* file) {
         uint8_t bytes[2];
         if (std::fread(bytes, 2, 1, file) != 1) continue;
         if (role != nullptr) {
-            ColourScheme.*role = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+            ColourScheme.*role = Narrow(bytes[0] | (bytes[1] << 8));
         }
     }
 }
@@ -173,13 +174,12 @@ void OpenGraphicsMode() {
 
 // Everything GM_open does after graphics mode is on.
 void ResetToolkitState() {
-    ColourCount = static_cast<int16_t>(dospc::getmaxcolor() + 1);
+    ColourCount = Narrow(dospc::getmaxcolor() + 1);
     KeyHit = 0;
     GetScreenRect(&ScreenRect);
     dospc::setwritemode(dospc::COPY_PUT);
-    ScreenCentreX =
-        static_cast<int16_t>((ScreenRect.right - ScreenRect.left) / 2 + ScreenRect.left);
-    ScreenCentreY = static_cast<int16_t>((ScreenRect.bottom - ScreenRect.top) / 2 + ScreenRect.top);
+    ScreenCentreX = Narrow((ScreenRect.right - ScreenRect.left) / 2 + ScreenRect.left);
+    ScreenCentreY = Narrow((ScreenRect.bottom - ScreenRect.top) / 2 + ScreenRect.top);
 
     LoadColourScheme(0);
     KeyHit = 0;
@@ -192,10 +192,10 @@ void ResetToolkitState() {
     HatchDivisor = 3;
     CGAScreen = coreState.GraphDriver == dospc::CGA ? 1 : 0;
     MouseButtons = 0;
-    CaretColour = static_cast<int16_t>(WindowColour ^ 15);
+    CaretColour = Narrow(WindowColour ^ 15);
 
-    CharWidth = static_cast<int16_t>(dospc::textwidth("X"));
-    LineHeight = static_cast<int16_t>(dospc::textheight("H") + 3);
+    CharWidth = Narrow(dospc::textwidth("X"));
+    LineHeight = Narrow(dospc::textheight("H") + 3);
 
     RestoreOp = dospc::COPY_PUT;
     UsingMouse = 1;
@@ -273,7 +273,7 @@ void CloseMouse() {
 }
 
 void LoadColourScheme(int16_t colours) {
-    if (colours == 0) colours = static_cast<int16_t>(dospc::getmaxcolor() + 1);
+    if (colours == 0) colours = Narrow(dospc::getmaxcolor() + 1);
     const File file(dospc::fopen(kColourSchemeFile, "rb"));
     int records = 0;
     switch (colours) {

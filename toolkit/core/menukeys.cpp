@@ -9,6 +9,7 @@
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 namespace {
@@ -33,7 +34,7 @@ int16_t StepToSelectable(Menu* menu, int16_t step) {
     const int16_t count = menu->itemCount;
     int16_t candidate = menu->current;
     for (int16_t tries = 0; tries <= count; ++tries) {
-        candidate = static_cast<int16_t>(candidate + step);
+        candidate = Narrow(candidate + step);
         // Past either end the search goes on from the end it is heading for;
         // a `current` beyond the last item steps back onto the last one.
         if (candidate > count) {
@@ -121,11 +122,9 @@ void HighlightItem(const int16_t* item, Menu* menu, Rect* r) {
     if (*item < 0) {
         return;
     }
-    const int16_t y0 = static_cast<int16_t>(menu->y + TextInsetY);
-    SetRect(r, static_cast<int16_t>(menu->x + FrameWidth),
-            static_cast<int16_t>(y0 + (*item - 1) * LineHeight),
-            static_cast<int16_t>(menu->box.right - FrameWidth),
-            static_cast<int16_t>(y0 + *item * LineHeight + 1));
+    const int16_t y0 = Narrow(menu->y + TextInsetY);
+    SetRect(r, Narrow(menu->x + FrameWidth), Narrow(y0 + (*item - 1) * LineHeight),
+            Narrow(menu->box.right - FrameWidth), Narrow(y0 + *item * LineHeight + 1));
     HideMouse();
     InvertRect(r);
     ShowMouse();
@@ -157,11 +156,11 @@ void DrawGreyedItem(const Menu* menu, int16_t item, int16_t fillColour) {
     }
 
     moveto(menu->x + TextInsetX, menu->y + item * LineHeight);
-    const auto px = static_cast<int16_t>(getx());
-    const auto py = static_cast<int16_t>(gety());
+    const auto px = Narrow(getx());
+    const auto py = Narrow(gety());
     Rect cell;
-    SetRect(&cell, px, static_cast<int16_t>(py - LineHeight + TextInsetY + 3),
-            static_cast<int16_t>(px + textwidth(text)), static_cast<int16_t>(py + 3));
+    SetRect(&cell, px, Narrow(py - LineHeight + TextInsetY + 3), Narrow(px + textwidth(text)),
+            Narrow(py + 3));
     setcolor(fillColour);
     FillRect(&cell);
 

@@ -8,6 +8,7 @@
 
 #include "dospc/bios/cp437.h"
 #include "dospc/dos/dos.h"
+#include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 
@@ -168,7 +169,7 @@ void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
         *status = -1;
         return;
     }
-    AllocFileList(static_cast<int16_t>(n), list, status);
+    AllocFileList(Narrow(n), list, status);
     if (*status != 0) {
         *status = -1;
         return;

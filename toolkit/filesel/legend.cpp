@@ -15,6 +15,7 @@
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/lineedit.h"
 #include "toolkit/widgets/menus.h"
@@ -61,7 +62,7 @@ void PlaceBeside(const Menu* parent, Menu* sub) {
     if (h.left == 0 && h.top == 0 && h.right == 0 && h.bottom == 0) {
         Menu placed = {};
         placed.highlight = parent->box;
-        placed.highlight.top = static_cast<int16_t>(parent->box.top + TextInsetY);
+        placed.highlight.top = Narrow(parent->box.top + TextInsetY);
         PlaceSubMenu(&placed, sub);
         return;
     }
@@ -81,9 +82,9 @@ void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t 
     SetText(legend, LegendCancel, CancelText);
     SetText(legend, LegendMove, MoveText);
     if (options) SetText(legend, LegendOptions, OptionsText);
-    const int16_t secondColumn = static_cast<int16_t>(
-        TextInsetX + dospc::textwidth(legend->itemText[LegendFinish]) + 3 * TextInsetX);
-    const int16_t secondRow = static_cast<int16_t>(TextInsetY + LineHeight + 2 * TextInsetY + 1);
+    const int16_t secondColumn =
+        Narrow(TextInsetX + dospc::textwidth(legend->itemText[LegendFinish]) + 3 * TextInsetX);
+    const int16_t secondRow = Narrow(TextInsetY + LineHeight + 2 * TextInsetY + 1);
     legend->itemOffset[LegendFinish] = {TextInsetX, TextInsetY};
     legend->itemOffset[LegendCancel] = {secondColumn, TextInsetY};
     legend->itemOffset[LegendMove] = {TextInsetX, secondRow};

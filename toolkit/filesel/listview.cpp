@@ -12,6 +12,7 @@
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/menus.h"
 #include "toolkit/widgets/textbox.h"
@@ -95,8 +96,8 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
 
     const bool hasLine1 = line1 != nullptr && line1[0] != '\0';
     const bool hasLine2 = line2 != nullptr && line2[0] != '\0';
-    const int16_t h = static_cast<int16_t>((hasLine1 ? 2 * TextInsetY + LineHeight : 0) +
-                                           (hasLine2 ? LineHeight : 0));
+    const int16_t h =
+        Narrow((hasLine1 ? 2 * TextInsetY + LineHeight : 0) + (hasLine2 ? LineHeight : 0));
     int32_t right = x + 2 * TextInsetX + LongestEntry(list) * CharWidth + 16;
     for (const char* line : {line1, line2}) {
         if (line == nullptr) continue;
@@ -105,11 +106,9 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
     }
     const int32_t rowsBottom = y + h + 3 * TextInsetY + rows * LineHeight;
     Rect track;
-    SetRect(&track, x, static_cast<int16_t>(y + h + TextInsetY), static_cast<int16_t>(right),
-            static_cast<int16_t>(rowsBottom));
+    SetRect(&track, x, Narrow(y + h + TextInsetY), Narrow(right), Narrow(rowsBottom));
     right += TextInsetX + (scroll ? ScrollBarWidth + 1 : 0);
-    SetRect(box, x, y, static_cast<int16_t>(right),
-            static_cast<int16_t>(rowsBottom + TextInsetY + 1));
+    SetRect(box, x, y, Narrow(right), Narrow(rowsBottom + TextInsetY + 1));
 
     if (save) SaveArea(box, &SaveStatus);
     dospc::setwritemode(dospc::COPY_PUT);
@@ -144,8 +143,8 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
     // Without all its buffers the rows menu cannot be used; the box stays
     // empty and the menu's item count tells the caller.
     if (SaveStatus == 0) {
-        ShowListRows(menu, list, static_cast<int16_t>(x + TickColumnWidth),
-                     static_cast<int16_t>(y + TextInsetY + h), rows, list->top, 0);
+        ShowListRows(menu, list, Narrow(x + TickColumnWidth), Narrow(y + TextInsetY + h), rows,
+                     list->top, 0);
     }
     ShowMouse();
 }
@@ -156,7 +155,7 @@ void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_
     menu->x = x;
     menu->y = y;
     for (int16_t j = 1; j <= rows; ++j) {
-        const int16_t e = static_cast<int16_t>(top + j - 1);
+        const int16_t e = Narrow(top + j - 1);
         const bool listed = e >= 1 && e <= list->count;
         std::strncpy(menu->itemText[j], listed ? list->text[e] : "", MenuTextMax);
         menu->itemText[j][MenuTextMax] = '\0';
@@ -170,7 +169,7 @@ void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_
     FrameColour = frame;
     HideMouse();
     for (int16_t j = 1; j <= rows; ++j) {
-        const int16_t e = static_cast<int16_t>(top + j - 1);
+        const int16_t e = Narrow(top + j - 1);
         DrawRowTick(menu, j, e >= 1 && e <= list->count ? list->ticked[e] : 0);
     }
     ShowMouse();
@@ -204,7 +203,7 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
     RefreshThumbPosition(bar, list);
     if (list->top < 1) list->top = 1;
     if (scroll && list->top > list->count - rows + 1) {
-        list->top = static_cast<int16_t>(list->count - rows + 1);
+        list->top = Narrow(list->count - rows + 1);
     }
     RefreshThumbPosition(bar, list);
 
@@ -225,7 +224,7 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
     if (choice > 0 && menu->itemEnabled[choice] == 1) {
         ToggleHighlight(menu);
         menu->current = choice;
-        const int16_t e = static_cast<int16_t>(list->top + choice - 1);
+        const int16_t e = Narrow(list->top + choice - 1);
         list->ticked[e] = static_cast<uint8_t>(1 - list->ticked[e]);
         HideMouse();
         DrawRowTick(menu, choice, list->ticked[e]);
@@ -237,17 +236,16 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
         const int16_t count = list->count;
         switch (KeyKind) {
             case kKeyPgDn:
-                top = count - 2 * rows + 1 >= top ? static_cast<int16_t>(top + rows)
-                                                  : static_cast<int16_t>(count - rows + 1);
+                top = count - 2 * rows + 1 >= top ? Narrow(top + rows) : Narrow(count - rows + 1);
                 break;
             case kKeyPgUp:
-                top = top - rows >= 1 ? static_cast<int16_t>(top - rows) : 1;
+                top = top - rows >= 1 ? Narrow(top - rows) : 1;
                 break;
             case kKeyHome:
                 top = 1;
                 break;
             default:
-                top = static_cast<int16_t>(count + 1 - rows);
+                top = Narrow(count + 1 - rows);
                 break;
         }
         RefreshThumbPosition(bar, list);
@@ -275,16 +273,16 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
         const int16_t count = list->count;
         const int16_t topBefore = top;
         if (dragged) {
-            top = static_cast<int16_t>(int32_t{count} * bar->thumbPosition / 100);
+            top = Narrow(int32_t{count} * bar->thumbPosition / 100);
             if (bar->thumb.bottom == bar->trough.bottom) {
-                top = static_cast<int16_t>(count - rows + 1);
+                top = Narrow(count - rows + 1);
                 bar->thumbPosition = 100;
             }
             if (top <= 0) top = 1;
         }
         if (step != 0 && top + step > 0 && top + step + rows - 1 <= count) {
-            top = static_cast<int16_t>(top + step);
-            if (top + step + rows - 1 > count) top = static_cast<int16_t>(count - rows + 1);
+            top = Narrow(top + step);
+            if (top + step + rows - 1 > count) top = Narrow(count - rows + 1);
             RefreshThumbPosition(bar, list);
         }
         // A held press steps only now and then (see PollScrollBar); the

@@ -9,6 +9,7 @@
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 
@@ -58,7 +59,7 @@ void DrawArrowBox(const Rect* box, bool up) {
     DrawKnob(box, ArrowBoxColour);
     Rect face = *box;
     InsetRect(&face, KnobInset, KnobInset);
-    const int16_t cx = static_cast<int16_t>(face.left + (face.right - face.left) / 2);
+    const int16_t cx = Narrow(face.left + (face.right - face.left) / 2);
     if (up) {
         FillTriangle(face.left + 3, face.bottom - 4, cx, face.top + 4, face.right - 3,
                      face.bottom - 4, ArrowColour, ArrowColour);
@@ -123,8 +124,8 @@ void BuildScrollBar(const Rect* track, ScrollBar* bar) {
     bar->box = *track;
     HideMouse();
     dospc::setwritemode(dospc::COPY_PUT);
-    const int16_t left = static_cast<int16_t>(track->right + 1);
-    const int16_t right = static_cast<int16_t>(track->right + ScrollBarWidth);
+    const int16_t left = Narrow(track->right + 1);
+    const int16_t right = Narrow(track->right + ScrollBarWidth);
     SetRect(&bar->trough, left, track->top + ArrowBoxHeight, right, track->bottom - ArrowBoxHeight);
     SetRect(&bar->upBox, left, track->top, right, track->top + ArrowBoxHeight);
     SetRect(&bar->downBox, left, track->bottom - ArrowBoxHeight, right, track->bottom);
@@ -143,11 +144,10 @@ void PlaceThumb(const Rect* trough, Rect* thumb, int32_t position, int32_t size)
     int32_t length = size * h / 100;
     if (length < 2 * KnobInset) length = std::max<int32_t>(length, kLeastPlainThumb);
     const int32_t top = trough->top + position * h / 100;
-    SetRect(thumb, trough->left + 1, static_cast<int16_t>(top), trough->right - 1,
-            static_cast<int16_t>(top + length));
+    SetRect(thumb, trough->left + 1, Narrow(top), trough->right - 1, Narrow(top + length));
     if (thumb->bottom > trough->bottom) {
         thumb->bottom = trough->bottom;
-        thumb->top = static_cast<int16_t>(thumb->bottom - length);
+        thumb->top = Narrow(thumb->bottom - length);
     }
     if (thumb->top < trough->top) thumb->top = trough->top;
     const int16_t colour = FaceColour(trough, thumb);
@@ -162,11 +162,11 @@ void PlaceThumb(const Rect* trough, Rect* thumb, int32_t position, int32_t size)
 
 void DragThumb(const Rect* trough, Rect* thumb, int32_t* position) {
     HideMouse();
-    const int16_t h = static_cast<int16_t>(thumb->bottom - thumb->top);
-    const int16_t above = static_cast<int16_t>(h / 2);
-    const int16_t below = static_cast<int16_t>(h - above);
-    const int16_t least = static_cast<int16_t>(trough->top + above);
-    const int16_t most = static_cast<int16_t>(trough->bottom - below);
+    const int16_t h = Narrow(thumb->bottom - thumb->top);
+    const int16_t above = Narrow(h / 2);
+    const int16_t below = Narrow(h - above);
+    const int16_t least = Narrow(trough->top + above);
+    const int16_t most = Narrow(trough->bottom - below);
     int16_t lastY = 0;
     int16_t count = 0;
     ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
@@ -229,7 +229,7 @@ void PollScrollBar(ScrollBar* bar, int16_t* step, uint8_t* dragged, uint8_t* not
                 *step = 1;
                 break;
             case kKeyPgUp:
-                *step = static_cast<int16_t>(-bar->pageStep);
+                *step = Narrow(-bar->pageStep);
                 break;
             case kKeyPgDn:
                 *step = bar->pageStep;
@@ -250,7 +250,7 @@ void PollScrollBar(ScrollBar* bar, int16_t* step, uint8_t* dragged, uint8_t* not
     } else if (PointInRect(MouseX, MouseY, &bar->downBox)) {
         *step = PacedStep(Part::kDownBox, 1);
     } else if (PointInRect(MouseX, MouseY, &aboveArea)) {
-        *step = PacedStep(Part::kAbove, static_cast<int16_t>(-bar->pageStep));
+        *step = PacedStep(Part::kAbove, Narrow(-bar->pageStep));
     } else if (PointInRect(MouseX, MouseY, &belowArea)) {
         *step = PacedStep(Part::kBelow, bar->pageStep);
     } else if (PointInRect(MouseX, MouseY, &bar->thumb)) {

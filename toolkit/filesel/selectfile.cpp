@@ -15,6 +15,7 @@
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/menu.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
 #include "toolkit/widgets/menus.h"
@@ -217,10 +218,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 WaitWhileButtons(1);
                 uint8_t rescan = 0;
                 RunOptionsMenu(
-                    static_cast<int16_t>(legend.box.left + legend.itemOffset[LegendOptions].dx +
-                                         dospc::textwidth("XXX")),
-                    static_cast<int16_t>(legend.box.top + legend.itemOffset[LegendOptions].dy +
-                                         LineHeight),
+                    Narrow(legend.box.left + legend.itemOffset[LegendOptions].dx +
+                           dospc::textwidth("XXX")),
+                    Narrow(legend.box.top + legend.itemOffset[LegendOptions].dy + LineHeight),
                     filespecOn, pathOn, sortOn, &ascending, filespec, path, &sortKind, &rescan);
                 pattern = PatternOf(*path, *filespec);
                 bool matches = AnyFileMatches(pattern.c_str());

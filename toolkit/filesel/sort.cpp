@@ -12,6 +12,7 @@
 #include "toolkit/core/areas.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/textbox.h"
 
@@ -116,7 +117,7 @@ void ShowStandBy(const char* message) {
     if (l < kLeastMessageColumns) l = kLeastMessageColumns;
     dospc::moveto(ScreenCentreX - (l / 2) * CharWidth, ScreenCentreY);
     Rect r;
-    TextBox(2, static_cast<int16_t>(l + 2), 10, 10, -1, -1, true, &r, &SaveStatus);
+    TextBox(2, Narrow(l + 2), 10, 10, -1, -1, true, &r, &SaveStatus);
     TextLine(message, &r, 3, &SaveStatus);
     dospc::moveto(r.left, r.top + 2 * LineHeight);
     TextLine(StandByText, &r, 3, &SaveStatus);

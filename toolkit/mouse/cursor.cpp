@@ -8,6 +8,7 @@
 
 #include "dospc/dos/dos.h"
 #include "toolkit/mouse/mouse.h"
+#include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 namespace {
@@ -37,8 +38,8 @@ void LoadCursorFile(const char* name, int16_t* status) {
     {
         const std::unique_ptr<std::FILE, FileCloser> file(opened);
         // A hot spot byte past the end of the file reads as -1.
-        mouseState.cursorWork.hotX = static_cast<int16_t>(std::getc(file.get()));
-        mouseState.cursorWork.hotY = static_cast<int16_t>(std::getc(file.get()));
+        mouseState.cursorWork.hotX = Narrow(std::getc(file.get()));
+        mouseState.cursorWork.hotY = Narrow(std::getc(file.get()));
         for (uint16_t& word : mouseState.cursorWork.screenMask) {
             if (!ReadMaskWord(file.get(), &word)) break;
         }

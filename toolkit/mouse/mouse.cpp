@@ -9,6 +9,7 @@
 #include "dospc/memory/memory.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 
 namespace toolkit {
@@ -39,34 +40,30 @@ uint16_t Word(int16_t value) {
     return static_cast<uint16_t>(value);
 }
 
-int16_t Signed(uint16_t value) {
-    return static_cast<int16_t>(value);
-}
-
 void ButtonEvents(uint16_t function, int16_t button, int16_t* state, int16_t* count, int16_t* x,
                   int16_t* y) {
     dospc::Regs in;
     in.bx = Word(button);
     const dospc::Regs out = Call(function, in);
-    *state = Signed(out.ax);
-    *count = Signed(out.bx);
-    *x = Signed(out.cx);
-    *y = Signed(out.dx);
+    *state = Narrow(out.ax);
+    *count = Narrow(out.bx);
+    *x = Narrow(out.cx);
+    *y = Narrow(out.dx);
 }
 
 }  // namespace
 
 void ResetMouse(int16_t* status, int16_t* buttons) {
     const dospc::Regs out = Call(0x00);
-    *status = Signed(out.ax);
-    *buttons = Signed(out.bx);
+    *status = Narrow(out.ax);
+    *buttons = Narrow(out.bx);
     mouseState.present = *status != 0 ? 1 : 0;
 }
 
 MouseResetResult* ResetMouseInfo() {
     const dospc::Regs out = Call(0x00);
-    mouseState.resetInfo.status = Signed(out.ax);
-    mouseState.resetInfo.buttons = Signed(out.bx);
+    mouseState.resetInfo.status = Narrow(out.ax);
+    mouseState.resetInfo.buttons = Narrow(out.bx);
     return &mouseState.resetInfo;
 }
 
@@ -90,11 +87,11 @@ void ReadMouse(int16_t* x, int16_t* y, int16_t* count, int16_t* buttons) {
     // the answer is not used.
     const dospc::Regs out = Call(0x03);
     if (mouseState.present == 0) return;
-    *buttons = Signed(out.bx);
-    *x = Signed(out.cx);
-    *y = Signed(out.dx);
+    *buttons = Narrow(out.bx);
+    *x = Narrow(out.cx);
+    *y = Narrow(out.dx);
     *count = MouseShowCount;
-    if (CGAScreen != 0) *x = static_cast<int16_t>(*x / 2);
+    if (CGAScreen != 0) *x = Narrow(*x / 2);
 }
 
 void MoveMouse(int16_t x, int16_t y) {
@@ -104,7 +101,7 @@ void MoveMouse(int16_t x, int16_t y) {
         return;
     }
     // The CGA driver counts 640 positions across a 320-pixel screen.
-    const int16_t driver_x = CGAScreen != 0 ? static_cast<int16_t>(x * 2) : x;
+    const int16_t driver_x = CGAScreen != 0 ? Narrow(x * 2) : x;
     Call(0x04, Request(Word(driver_x), Word(y)));
 }
 
@@ -153,8 +150,8 @@ void SetTextCursor(int16_t type, uint16_t screenMask, uint16_t cursorMask) {
 
 void GetMouseMotion(int16_t* h, int16_t* v) {
     const dospc::Regs out = Call(0x0B);
-    *h = Signed(out.cx);
-    *v = Signed(out.dx);
+    *h = Narrow(out.cx);
+    *v = Narrow(out.dx);
 }
 
 void SetMouseHandler(uint16_t mask, uint16_t segment, uint16_t offset) {
@@ -215,7 +212,7 @@ void OpenMouse(const char* fileName) {
     ResetMouse(&MouseOpenResult.status, &MouseOpenResult.buttons);
     SoftResetMouse(&SaveStatus);
     // The pointer stays on the screen's lines.
-    SetMouseYRange(0, static_cast<int16_t>(dospc::getmaxy()));
+    SetMouseYRange(0, Narrow(dospc::getmaxy()));
     ShowMouse();
     KeyHit = 0;
     LoadCursorFile(kArrowCursorFile, &SaveStatus);

@@ -6,6 +6,7 @@
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
@@ -23,16 +24,16 @@ void DrawDragTrace(const Rect* r, int16_t arm) {
 }
 
 void MoveRect(Rect* r, int dx, int dy) {
-    r->left = static_cast<int16_t>(r->left + dx);
-    r->right = static_cast<int16_t>(r->right + dx);
-    r->top = static_cast<int16_t>(r->top + dy);
-    r->bottom = static_cast<int16_t>(r->bottom + dy);
+    r->left = Narrow(r->left + dx);
+    r->right = Narrow(r->right + dx);
+    r->top = Narrow(r->top + dy);
+    r->bottom = Narrow(r->bottom + dy);
 }
 
 }  // namespace
 
 void DragOutline(Rect* r, int16_t startX, int16_t startY) {
-    const auto arm = static_cast<int16_t>((ScreenRect.bottom - ScreenRect.top) / 80 + 1);
+    const auto arm = Narrow((ScreenRect.bottom - ScreenRect.top) / 80 + 1);
     dospc::setwritemode(dospc::XOR_PUT);
     HideMouse();
     bool stop = false;

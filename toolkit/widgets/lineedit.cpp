@@ -13,6 +13,7 @@
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 
 namespace toolkit {
@@ -23,7 +24,7 @@ constexpr uint8_t kLastControlChar = 26;
 constexpr int16_t kEscPauseMs = 375;
 
 int16_t S16(int value) {
-    return static_cast<int16_t>(value);
+    return Narrow(value);
 }
 
 // Keys the editor handles itself besides characters and Backspace.

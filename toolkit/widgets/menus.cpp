@@ -13,6 +13,7 @@
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
 #include "toolkit/widgets/ownarea.h"
@@ -28,7 +29,7 @@ constexpr int kCancelFlashes = 4;
 constexpr int16_t kCancelFlashMs = 250;
 
 int16_t S16(int value) {
-    return static_cast<int16_t>(value);
+    return Narrow(value);
 }
 
 bool PointerIn(const Rect* r) {

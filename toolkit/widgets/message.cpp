@@ -10,6 +10,7 @@
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/menu.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/menus.h"
 #include "toolkit/widgets/pointer.h"
@@ -63,12 +64,11 @@ void ShowMessage(const char* text) {
     std::strcpy(menu.title, message);
 
     if (messageLength > std::strlen(item)) {
-        menu.x = static_cast<int16_t>(
-            (ScreenRect.right - dospc::textwidth(message) + 2 * CharWidth) / 2);
+        menu.x = Narrow((ScreenRect.right - dospc::textwidth(message) + 2 * CharWidth) / 2);
     } else {
-        menu.x = static_cast<int16_t>((ScreenRect.right - dospc::textwidth(item)) / 2);
+        menu.x = Narrow((ScreenRect.right - dospc::textwidth(item)) / 2);
     }
-    menu.y = static_cast<int16_t>(ScreenRect.bottom / 2);
+    menu.y = Narrow(ScreenRect.bottom / 2);
     const int16_t depth = SaveDepth;
     DrawMenu(&menu, true);
     DrawMenuTitle(&menu, true);

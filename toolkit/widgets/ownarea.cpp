@@ -3,6 +3,7 @@
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 
 namespace toolkit {
@@ -16,8 +17,8 @@ constexpr long kStripBytes = 65536;
 Rect SavedRectOf(const Rect* r, bool shadow) {
     Rect saved = *r;
     if (shadow) {
-        saved.right = static_cast<int16_t>(saved.right + ShadowDX);
-        saved.bottom = static_cast<int16_t>(saved.bottom + ShadowDY);
+        saved.right = Narrow(saved.right + ShadowDX);
+        saved.bottom = Narrow(saved.bottom + ShadowDY);
     }
     return saved;
 }

@@ -13,6 +13,7 @@
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
 #include "toolkit/widgets/ownarea.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr uint8_t kEnter = 13;
 
 int16_t S16(int value) {
-    return static_cast<int16_t>(value);
+    return Narrow(value);
 }
 
 // The item tables of a panel end at MaxPanelItems, whatever panelCount says.

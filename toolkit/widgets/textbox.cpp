@@ -6,6 +6,7 @@
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/metrics.h"
+#include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 
 namespace toolkit {
@@ -32,9 +33,8 @@ void TextLine(const char* text, const Rect* r, int16_t style, int16_t* status) {
             break;
         case TitleBandStyle: {
             Rect band;
-            SetRect(&band, static_cast<int16_t>(r->left + 1),
-                    static_cast<int16_t>(line - LineHeight + 1), static_cast<int16_t>(r->right - 1),
-                    static_cast<int16_t>(line + 5));
+            SetRect(&band, Narrow(r->left + 1), Narrow(line - LineHeight + 1), Narrow(r->right - 1),
+                    Narrow(line + 5));
             HideMouse();
             setcolor(TitleBarColour);
             FillRect(&band);
@@ -60,12 +60,12 @@ void TextLine(const char* text, const Rect* r, int16_t style, int16_t* status) {
 void TextBox(int16_t rows, int16_t cols, int16_t padX, int16_t padY, int16_t fill, int16_t frame,
              bool save, Rect* r, int16_t* status) {
     using namespace dospc;
-    const auto px = static_cast<int16_t>(getx());
-    const auto py = static_cast<int16_t>(gety());
+    const auto px = Narrow(getx());
+    const auto py = Narrow(gety());
     *status = kDone;
     setwritemode(COPY_PUT);
-    SetRect(r, px, py, static_cast<int16_t>(px + 2 * padX + cols * CharWidth),
-            static_cast<int16_t>(py + padY + rows * LineHeight));
+    SetRect(r, px, py, Narrow(px + 2 * padX + cols * CharWidth),
+            Narrow(py + padY + rows * LineHeight));
     if (save) {
         const int16_t depth = SaveDepth;
         SaveArea(r, status);
