@@ -90,7 +90,7 @@ left=$(((width - 640 * scale) / 2)) top=$(((height - 480 * scale) / 2))
 x=250 y=235
 shown() { "$pixel" $((wx + left + $1 * scale)) $((wy + top + $2 * scale)); }
 seen=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     xdotool mousemove --window "$wid" $((left + x * scale + scale / 2)) $((top + y * scale + scale / 2))
     sleep 0.1
     seen="$(shown $((x + 1)) $y) $(shown $((x + 1)) $((y + 1))) $(shown $((x + 1)) $((y + 2))) $(shown $((x + 2)) $((y + 2)))"

@@ -60,7 +60,6 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$wid" ] || fail "no window titled tilvane"
-sleep 1
 
 # Sets WX, WY, SCALE, LEFT, TOP for the window, as the picture is fitted.
 picture_geometry() {
@@ -100,8 +99,11 @@ wait_colour() {
     fail "pixel ($1, $2) is $c: $5"
 }
 
-# The title is black at the right; the sheet shows the set's background there.
-[ "$(colour 600 300)" = 000000 ] || fail "no title screen"
+# The title's second line is white at (55, 85), whatever the window showed
+# before its first present; the title is black at the right, where the sheet
+# shows the set's background.
+wait_colour 55 85 FFFFFF "" "no title screen"
+[ "$(colour 600 300)" = 000000 ] || fail "the title is not black at the right"
 quick_click 320 240
 wait_colour 250 200 0000AA "" "no file selector after a click on the title"
 quick_click 130 225
