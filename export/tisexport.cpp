@@ -1,9 +1,11 @@
 #include "export/tisexport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,19 +104,55 @@ void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
     }
 }
 
-// Opens the set under its name as given, never blocking on a FIFO or device
-// and never reading one: null with errno set when it is not an ordinary file.
-std::FILE* OpenSet(const char* name) {
+// The names in the folder of `name` that equal its last part ignoring case,
+// in byte order: sets come from DOS, where names have one case.
+std::vector<std::string> NamesInAnyCase(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    const std::string prefix = slash == std::string::npos ? "" : folder;
+    const std::string_view base =
+        std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (EqualIgnoringCase(entry->d_name, base)) names.emplace_back(entry->d_name);
+    }
+    std::sort(names.begin(), names.end());
+    for (std::string& found : names) found = prefix + found;
+    return names;
+}
+
+// Opens one name, never blocking on a FIFO or device and never reading one:
+// -1 with errno set when it is not an ordinary file.
+int OpenOrdinary(const char* name) {
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     struct stat info {};
     const bool known = fstat(fd, &info) == 0;
     if (!known || !S_ISREG(info.st_mode)) {
         const int error = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         ::close(fd);
         errno = error;
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+// Opens the set under its name as given or, when nothing has that name, the
+// first ordinary file whose name equals it ignoring case (v01.tis opens
+// V01.TIS), as the viewer does: null with errno set for the name as given
+// when none opens.
+std::FILE* OpenSet(const char* name) {
+    int fd = OpenOrdinary(name);
+    if (fd < 0 && errno == ENOENT) {
+        for (const std::string& other : NamesInAnyCase(name)) {
+            fd = OpenOrdinary(other.c_str());
+            if (fd >= 0) break;
+        }
+        if (fd < 0) errno = ENOENT;
+    }
+    if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
         const int error = errno;

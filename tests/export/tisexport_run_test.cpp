@@ -420,6 +420,9 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         {"FIFO for a set", "fifo OUT.png", "fifo: is not an ordinary file"},
         {"link loop for a set", "loop OUT.png",
          "loop: cannot be opened (Too many levels of symbolic links)"},
+        // Found in another case only as a FIFO: skipped, never opened.
+        {"FIFO for a set in another case", "FIFO OUT.png",
+         "FIFO: cannot be opened (No such file or directory)"},
         {"output in a missing folder", "V01.TIS nowhere/OUT.pcx",
          "nowhere/OUT.pcx: cannot be created (No such file or directory)"},
     };
@@ -435,6 +438,31 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(FolderListing(dir), (std::vector<std::string>{"V01.TIS", "fifo", "loop"}));
     }
+}
+
+// Sets come from DOS, where names have one case: a name that nothing has
+// exactly opens the first ordinary file that has it in another case.
+TEST(TisExportRun, SetIsFoundInAnyCase) {
+    const std::vector<uint8_t> set = ConvertedSet(9);
+    ScratchDir dir;
+    WriteBytes(dir.File("V01.TIS"), set);
+    std::filesystem::create_directory(dir.File("sub"));
+    WriteBytes(dir.File("sub/Tiles.Tis"), set);
+    ASSERT_EQ(Export(dir, "V01.TIS exact.png").status, 0);
+    const std::vector<uint8_t> exact = ReadBytes(dir.File("exact.png"));
+    for (const char* name : {"v01.tis", "V01.tis", "sub/TILES.TIS", "./sub/tiles.tis"}) {
+        SCOPED_TRACE(name);
+        const RunResult run = Export(dir, std::string(name) + " other.png");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadBytes(dir.File("other.png")), exact);
+        std::filesystem::remove(dir.File("other.png"));
+    }
+    // The folder part is taken as given.
+    const RunResult run = Export(dir, "SUB/tiles.tis other.png");
+    EXPECT_EQ(run.status, 8);
+    EXPECT_NE(run.err.find("SUB/tiles.tis: cannot be opened (No such file or directory)"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(TisExportRun, SuffixIsMatchedWithoutRegardToCase) {
