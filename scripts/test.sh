@@ -5,12 +5,20 @@
 # target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage's wall time, for the record of where the command spends it.
+stage() { echo "test.sh: $1 done at ${SECONDS} s"; }
 scripts/deps.sh --test
+stage "packages"
 cmake --preset default >/dev/null
 cmake --build --preset default
+stage "default build"
 ctest --preset default
+stage "default tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
+stage "sanitizer build"
 ctest --preset asan
+stage "sanitizer tests"
 # Last, a short run of every fuzz target from its seeds, on a fixed road.
 FUZZ_SEED=1 scripts/fuzz.sh 30
+stage "fuzz build and runs"
