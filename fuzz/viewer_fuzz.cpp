@@ -462,16 +462,7 @@ void OnActionFired(size_t index) {
             return;
         case Action::kPress:
             watch.lastInput = static_cast<int>(index);
-            if (a.button != 0) {
-                // The other button ends a held left press as its release
-                // would: the list picks the row the drag left highlighted.
-                if (watch.leftDown && watch.pressPending) {
-                    watch.lastPick =
-                        watch.pressMoved ? Expected{Expected::kUnknown, "", ""} : watch.pressPick;
-                    watch.pressPending = false;
-                }
-                return;
-            }
+            if (a.button != 0) return;
             // Where the pointer is, wherever the program last put it.
             watch.x = dospc::MouseDriverX();
             watch.y = dospc::MouseDriverY();
@@ -621,10 +612,7 @@ void CompareWithPicked() {
 
 void OnPollRead() {
     if (!watch.selectorUp || toolkit::ShownRows.shown == 0 || toolkit::KeyHit == 0) return;
-    // With the left button held the list follows the button, not the key.
-    if (toolkit::KeyChar == '\r') {
-        watch.lastPick = watch.leftDown ? Expected{Expected::kUnknown, "", ""} : HighlightedRow();
-    }
+    if (toolkit::KeyChar == '\r') watch.lastPick = HighlightedRow();
     // Keys typed ahead count where the program reads them.
     if (toolkit::KeyKind == toolkit::kKeyEsc) watch.escInSelector = true;
 }
