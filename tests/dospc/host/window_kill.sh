@@ -18,30 +18,7 @@ if [ "$manager" = openbox ] && ! command -v openbox >/dev/null; then
     exit 77
 fi
 
-work=$(mktemp -d)
-server=
-pid=
-wm_pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($case_name): $*"
-    echo "--- standard output:"
-    cat "$work/out"
-    echo "--- standard error:"
-    cat "$work/err"
-    exit 1
-}
-
-now_ms() {
-    echo $(($(date +%s%N) / 1000000))
-}
+. "$(dirname "$(realpath "$0")")/window_run.sh"
 
 cases=("Alt+Enter twice" "resized twice")
 for case_name in "${cases[@]}"; do

@@ -18,28 +18,7 @@ for tool in Xvfb xdotool xkill; do
     fi
 done
 
-work=$(mktemp -d)
-server=
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$server" ] && kill "$server" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($case_name): $*"
-    echo "--- standard output:"
-    cat "$work/out"
-    echo "--- standard error:"
-    cat "$work/err"
-    exit 1
-}
-
-now_ms() {
-    echo $(($(date +%s%N) / 1000000))
-}
+. "$(dirname "$(realpath "$0")")/window_run.sh"
 
 # Starts an X server on a free display and sets DISPLAY.
 start_server() {
