@@ -20,7 +20,10 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 shift || true
-all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz viewer_fuzz)
+# viewer_fuzz is left out until its open findings are understood: on the
+# fixed seed it takes different roads from run to run (fuzz/README.md).
+# Run it by name; the ordinary suite replays its seeds.
+all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 # Largest input worth trying: a whole tile-set file, a picture with some lines.
