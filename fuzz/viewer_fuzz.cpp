@@ -242,10 +242,14 @@ Run Decode(const uint8_t* data, size_t size) {
                 AddMove(&run, p.x, p.y);
                 break;
             }
-            case 3:
-                AddButton(&run, in.U8() % 2 == 0 ? Action::kPress : Action::kRelease,
-                          in.U8() % 3 == 0 ? 1 : 0);
+            case 3: {
+                // Read in order: the order of a call's arguments is the
+                // compiler's choice, and a seed must mean one script.
+                const Action::Kind kind = in.U8() % 2 == 0 ? Action::kPress : Action::kRelease;
+                const int button = in.U8() % 3 == 0 ? 1 : 0;
+                AddButton(&run, kind, button);
                 break;
+            }
             case 4:
             case 5: {
                 const int pick = in.Below(kKeyCount * 8);
@@ -610,7 +614,21 @@ void CompareWithPicked() {
     }
 }
 
+// What the program read, each time it changes.
+void TraceRead() {
+    static std::string last;
+    const std::string now = "buttons " + std::to_string(toolkit::MouseButtons) + " at (" +
+                            std::to_string(toolkit::MouseX) + ", " +
+                            std::to_string(toolkit::MouseY) + "), key " +
+                            std::to_string(toolkit::KeyHit) + ":" +
+                            std::to_string(toolkit::KeyChar) + ":" +
+                            std::to_string(toolkit::KeyKind);
+    if (now != last) std::fprintf(stderr, "  [read %s]\n", now.c_str());
+    last = now;
+}
+
 void OnPollRead() {
+    if (std::getenv("FUZZ_TRACE") != nullptr) TraceRead();
     if (!watch.selectorUp || toolkit::ShownRows.shown == 0 || toolkit::KeyHit == 0) return;
     if (toolkit::KeyChar == '\r') watch.lastPick = HighlightedRow();
     // Keys typed ahead count where the program reads them.

@@ -107,8 +107,10 @@ struct ButtonHistory {
     ButtonEvents releases{};
 };
 
-// One button going down or up, where the pointer was then.
-struct ButtonChange {
+// What the hand did while the program had not yet seen an earlier button
+// change: one button going down or up, or the pointer moved to (x, y).
+struct HostEvent {
+    enum class Kind { kButton, kMove } kind = Kind::kButton;
     int button = 0;
     bool down = false;
     int x_px = 0;
@@ -137,8 +139,10 @@ struct DriverState {
     // not yet been shown the last change of the same button (by the status
     // or a press or release count): a press and its release that arrive
     // together would otherwise cancel out before a program that reads the
-    // state could see them.
-    std::deque<ButtonChange> pending_changes;
+    // state could see them. Moves made meanwhile wait behind them, so that a
+    // status read never pairs a button state with where the pointer went
+    // after it changed.
+    std::deque<HostEvent> pending_changes;
     std::array<bool, kButtonCount> change_unreported{};
     CursorShape shape = kDefaultArrow;
     TextCursor text_cursor{};
@@ -222,26 +226,41 @@ int64_t TakeWholeMickeys(int64_t* eighths) {
     return whole;
 }
 
-void ApplyButtonChange(const ButtonChange& change) {
-    state.buttons_down ^= static_cast<uint16_t>(1u << change.button);
-    ButtonHistory& history = state.button_history[change.button];
-    ButtonEvents& events = change.down ? history.presses : history.releases;
-    ++events.count;
-    events.x_px = change.x_px;
-    events.y_px = change.y_px;
-    state.change_unreported[change.button] = true;
+void ApplyHostMove(int x, int y) {
+    // Mickeys count the motion of the hand, so motion beyond a range edge counts.
+    state.motion_x_eighth_mickeys +=
+        int64_t{x - state.host_x_px} * state.horizontal_mickeys_per_8px;
+    state.motion_y_eighth_mickeys += int64_t{y - state.host_y_px} * state.vertical_mickeys_per_8px;
+    state.host_x_px = x;
+    state.host_y_px = y;
+    MoveClamped(x, y);
 }
 
-// Changes are taken in order, each once the program has seen the last one
-// of its button.
+// Where the pointer is now is where the change happened: the moves before
+// it in the queue have been taken.
+void ApplyButtonChange(int button, bool down) {
+    state.buttons_down ^= static_cast<uint16_t>(1u << button);
+    ButtonHistory& history = state.button_history[button];
+    ButtonEvents& events = down ? history.presses : history.releases;
+    ++events.count;
+    events.x_px = state.x_px;
+    events.y_px = state.y_px;
+    state.change_unreported[button] = true;
+}
+
+// Events are taken in order, a button change once the program has seen the
+// last one of its button.
 void TakePendingButtonChanges() {
     while (!state.pending_changes.empty()) {
-        const ButtonChange& change = state.pending_changes.front();
-        if (state.change_unreported[change.button] &&
-            state.pending_changes.size() <= kMaxPendingButtonChanges) {
+        const HostEvent& event = state.pending_changes.front();
+        if (event.kind == HostEvent::Kind::kMove) {
+            ApplyHostMove(event.x_px, event.y_px);
+        } else if (state.change_unreported[event.button] &&
+                   state.pending_changes.size() <= kMaxPendingButtonChanges) {
             return;
+        } else {
+            ApplyButtonChange(event.button, event.down);
         }
-        ApplyButtonChange(change);
         state.pending_changes.pop_front();
     }
 }
@@ -255,8 +274,10 @@ uint16_t ReportedButtons() {
 // Where the buttons will stand once every pending change is taken.
 uint16_t ButtonsAfterPendingChanges() {
     uint16_t buttons = state.buttons_down;
-    for (const ButtonChange& change : state.pending_changes) {
-        buttons ^= static_cast<uint16_t>(1u << change.button);
+    for (const HostEvent& event : state.pending_changes) {
+        if (event.kind == HostEvent::Kind::kButton) {
+            buttons ^= static_cast<uint16_t>(1u << event.button);
+        }
     }
     return buttons;
 }
@@ -465,13 +486,18 @@ void MouseHostMoveTo(int x, int y) {
     if (!state.present || !state.enabled) {
         return;
     }
-    // Mickeys count the motion of the hand, so motion beyond a range edge counts.
-    state.motion_x_eighth_mickeys +=
-        int64_t{x - state.host_x_px} * state.horizontal_mickeys_per_8px;
-    state.motion_y_eighth_mickeys += int64_t{y - state.host_y_px} * state.vertical_mickeys_per_8px;
-    state.host_x_px = x;
-    state.host_y_px = y;
-    MoveClamped(x, y);
+    if (state.pending_changes.empty()) {
+        ApplyHostMove(x, y);
+        return;
+    }
+    // Behind a waiting change; moves in a row keep only where they ended,
+    // which loses neither the position nor the mickeys.
+    if (state.pending_changes.back().kind == HostEvent::Kind::kMove) {
+        state.pending_changes.back().x_px = x;
+        state.pending_changes.back().y_px = y;
+        return;
+    }
+    state.pending_changes.push_back({HostEvent::Kind::kMove, 0, false, x, y});
 }
 
 void MouseHostWarpedTo(int x, int y) {
@@ -487,7 +513,7 @@ void MouseHostButton(int button, bool down) {
     if (((ButtonsAfterPendingChanges() & bit) != 0) == down) {
         return;
     }
-    state.pending_changes.push_back({button, down, state.x_px, state.y_px});
+    state.pending_changes.push_back({HostEvent::Kind::kButton, button, down, 0, 0});
     TakePendingButtonChanges();
 }
 

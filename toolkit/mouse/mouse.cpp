@@ -92,6 +92,8 @@ void ReadMouse(int16_t* x, int16_t* y, int16_t* count, int16_t* buttons) {
     *y = Narrow(out.dx);
     *count = MouseShowCount;
     if (CGAScreen != 0) *x = Narrow(*x / 2);
+    mouseState.leftHeld = (*buttons & 1) != 0 ? 1 : 0;
+    if (mouseState.leftHeld == 0) mouseState.pressDisplaced = 0;
 }
 
 void MoveMouse(int16_t x, int16_t y) {
@@ -103,6 +105,11 @@ void MoveMouse(int16_t x, int16_t y) {
     // The CGA driver counts 640 positions across a 320-pixel screen.
     const int16_t driver_x = CGAScreen != 0 ? Narrow(x * 2) : x;
     Call(0x04, Request(Word(driver_x), Word(y)));
+    if (mouseState.leftHeld != 0) mouseState.pressDisplaced = 1;
+}
+
+bool LeftPressDisplaced() {
+    return mouseState.pressDisplaced != 0;
 }
 
 void GetButtonPress(int16_t button, int16_t* state, int16_t* count, int16_t* x, int16_t* y) {

@@ -30,6 +30,10 @@ int16_t HideMouse();
 void ReadMouse(int16_t* x, int16_t* y, int16_t* count, int16_t* buttons);
 // Function 4 (x doubled on a CGA screen). Without a mouse: MouseX, MouseY := x, y.
 void MoveMouse(int16_t x, int16_t y);
+// The left button has been held since before the program last moved the
+// pointer: the press began somewhere else, so it is no press on what lies
+// under the pointer now. Cleared when a read finds the button up.
+bool LeftPressDisplaced();
 // Functions 5 and 6; button 0 left, 1 right. No coordinate scaling.
 void GetButtonPress(int16_t button, int16_t* state, int16_t* count, int16_t* x, int16_t* y);
 void GetButtonRelease(int16_t button, int16_t* state, int16_t* count, int16_t* x, int16_t* y);

@@ -28,6 +28,8 @@ struct MouseState {
     // The cursor loader's work record: what a short file does not supply
     // stays as the previous load left it.
     CursorShape cursorWork;
+    uint8_t leftHeld = 0;        // the left button at the last ReadMouse
+    uint8_t pressDisplaced = 0;  // see LeftPressDisplaced
 };
 
 extern MouseState mouseState;

@@ -63,6 +63,13 @@ void RemoveShownBar(Menu* menu, int16_t* shown) {
 void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
     if (!fromKeys) {
         ReadPointer();
+        if (MouseButtons == 1 && LeftPressDisplaced()) {
+            // Pressed elsewhere and brought here by the program moving the
+            // pointer: let go, it picks nothing.
+            while ((MouseButtons & 1) != 0) ReadPointer();
+            *choice = -1;
+            return;
+        }
         if (MouseButtons != 1 || !PointerIn(&menu->box)) {
             *choice = -1;
             return;
@@ -89,7 +96,14 @@ void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
             }
         }
         if (*choice == -2) {
+            // Held on a margin, a separator or a greyed item, the press may
+            // still reach an item; released there it picks nothing, or the
+            // next move onto an item would pick it with no button down.
             ReadPointer();
+            if (MouseButtons != 1) {
+                *choice = -1;
+                return;
+            }
             continue;
         }
         if (*choice > 0 && *choice != shown) {
@@ -110,6 +124,16 @@ bool IsCancelKind(uint16_t kind) {
            kind == kKeyEnd || kind == kKeyLeft;
 }
 
+// Until a key arrives or the left button alone goes down. A left button
+// held since before the pass moved the pointer onto its row was pressed
+// somewhere else: it counts only once let go and pressed again.
+void WaitKeyOrNewPress() {
+    while (PollInput() != 1 || LeftPressDisplaced()) {
+        if (KeyHit == 1) break;
+    }
+    HideCaret();
+}
+
 // The keyboard pass; a left press hands over to the mouse pass.
 void KeyboardPass(int16_t* choice, Menu* menu) {
     *choice = menu->current;
@@ -122,8 +146,8 @@ void KeyboardPass(int16_t* choice, Menu* menu) {
             HighlightItem(choice, menu, &bar);
         }
         MoveMouse(MouseX, MouseY);
-        WaitInput(1);
-        if (MouseButtons == 1) {
+        WaitKeyOrNewPress();
+        if (MouseButtons == 1 && !LeftPressDisplaced()) {
             UsingMouse = 1;
             if (*choice > 0) {
                 HighlightItem(choice, menu, &bar);
@@ -356,7 +380,8 @@ void RunMenu(Menu* menu, int16_t* choice, bool titleActive) {
         if (UsingMouse == 0) {
             TrackMenu(choice, menu);
             ReadPointer();
-            if (MouseButtons != 1) {
+            // Only a press made during the pass hands over to the mouse.
+            if (MouseButtons != 1 || LeftPressDisplaced()) {
                 RestoreColour();
                 return;
             }

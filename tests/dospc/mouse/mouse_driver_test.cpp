@@ -331,6 +331,46 @@ TEST_F(MouseDriverTest, ButtonChangesKeepTheirOwnPositionWhileTheyWait) {
     EXPECT_EQ(release.dx, 40);
 }
 
+// Moves made while a change waits wait behind it: a status read never pairs
+// a button with where the pointer went after the button changed, and the
+// motion counters still get the whole of the hand's motion.
+TEST_F(MouseDriverTest, MovesWaitBehindAWaitingButtonChange) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 2>> movesAfterRelease;
+        const char* reads;  // three status reads: buttons@x,y
+    };
+    const Case cases[] = {
+        {"no move", {}, "1@10,20 0@10,20 0@10,20 "},
+        {"one move", {{50, 60}}, "1@10,20 0@50,60 0@50,60 "},
+        {"moves in a row", {{50, 60}, {70, 30}, {90, 100}}, "1@10,20 0@90,100 0@90,100 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Call(0x00);
+        MouseHostMoveTo(10, 20);
+        Call(0x0B);
+        MouseHostButton(0, true);
+        MouseHostButton(0, false);
+        for (const auto& [x, y] : c.movesAfterRelease) MouseHostMoveTo(x, y);
+        std::string reads;
+        for (int i = 0; i < 3; ++i) {
+            const Regs out = Call(0x03);
+            reads += std::to_string(out.bx) + "@" + std::to_string(out.cx) + "," +
+                     std::to_string(out.dx) + " ";
+        }
+        EXPECT_EQ(reads, c.reads);
+        const auto [last_x, last_y] =
+            c.movesAfterRelease.empty() ? std::array<int, 2>{10, 20} : c.movesAfterRelease.back();
+        const Regs motion = Call(0x0B);
+        EXPECT_EQ(static_cast<int16_t>(motion.cx), last_x - 10);
+        EXPECT_EQ(static_cast<int16_t>(motion.dx), (last_y - 20) * 2);
+        const Regs release = CallWith(0x06, 0, 0, 0);
+        EXPECT_EQ(release.cx, 10);
+        EXPECT_EQ(release.dx, 20);
+    }
+}
+
 // A program that never reads the buttons does not hold the hand's changes
 // for ever: past a bound the oldest are taken unseen, and the state read
 // at last is where the hand left the buttons.

@@ -8,6 +8,7 @@
 #include "toolkit/core/draw.h"
 #include "toolkit/core/menukeys.h"
 #include "toolkit/widgets/menus.h"
+#include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
 namespace {
@@ -293,29 +294,55 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
     const int lit = WindowColour ^ 15;
     struct Case {
         const char* name;
+        bool heldBefore;  // the left button down and read before the keys
         std::string script;
         int16_t choice;
+        int16_t barItem;  // the bar shown when the menu returns
+        uint8_t usingMouse;
     };
-    // On a margin the keyboard's item stays lit; the pass goes on until the
-    // pointer reaches an item.
+    const std::string onMargin = MoveTo(kMenuX + 20, kMenuY + 2);
+    // On a margin the keyboard's item stays lit while the button is held.
     const Case cases[] = {
         {"press on a margin, then reach item 1",
-         "key Down\n" + MoveTo(kMenuX + 20, kMenuY + 2) + "press left\n" + "expect-pixel " +
+         false,
+         "key Down\n" + onMargin + "press left\n" + "expect-pixel " +
              std::to_string(kMenuX + 2) + " " + std::to_string(RowY(2)) + " " +
-             std::to_string(lit) + "\nrelease left\n" + MoveTo(kMenuX + 20, RowY(1)),
-         1},
+             std::to_string(lit) + "\n" + MoveTo(kMenuX + 20, RowY(1)) + "release left\n",
+         1, 1, 1},
+        // Released on the margin, the press picks nothing, and no later move
+        // onto an item picks one either.
+        {"release on a margin",
+         false,
+         "key Down\n" + onMargin + "press left\nrelease left\n" + MoveTo(kMenuX + 20, RowY(1)),
+         -1, 2, 1},
         {"press on an item takes that item",
-         "key Down\n" + MoveTo(kMenuX + 20, RowY(4)) + "press left\nrelease left\n", 4},
+         false,
+         "key Down\n" + MoveTo(kMenuX + 20, RowY(4)) + "press left\nrelease left\n", 4, 4, 1},
+        // Pressed somewhere else, the button is no press on the row the pass
+        // moved the pointer to: the keys go on working the menu.
+        {"a button held since before the keys", true, "key Down\nkey Enter\n", 2, 2, 0},
+        {"a button held since before the keys, let go and pressed again",
+         true,
+         "key Down\nrelease left\n" + MoveTo(kMenuX + 20, RowY(4)) +
+             "press left\nrelease left\n",
+         4, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         menu_.current = 1;
         UsingMouse = 0;
+        if (c.heldBefore) {
+            PointerAt(kMenuX + 20, kMenuY - 30);
+            dospc::MouseHostButton(0, true);
+            ReadPointer();
+        }
         EXPECT_EQ(Run(c.script), c.choice);
-        EXPECT_EQ(UsingMouse, 1);
-        EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.choice)));
+        EXPECT_EQ(UsingMouse, c.usingMouse);
+        EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.barItem)));
         ToggleHighlight(&menu_);
         EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
+        dospc::MouseHostButton(0, false);
+        ReadPointer();
     }
     RestoreMenu();
 }
@@ -335,10 +362,12 @@ TEST_P(MenuTest, MousePasses) {
          MoveTo(x, RowY(1)) + "press left\n" + MoveTo(x, RowY(2)) + MoveTo(x, RowY(4)) +
              "release left\n",
          4},
+        // Let go on the separator, the press picks nothing; a move onto an
+        // item after it is no click.
         {"release on the separator, then reach an item",
          MoveTo(x, RowY(1)) + "press left\n" + MoveTo(x, RowY(3)) + "release left\n" +
-             MoveTo(x, RowY(4)),
-         4},
+             MoveTo(x, RowY(4)) + MoveTo(50, 50) + "press left\nrelease left\n",
+         -1},
         {"click outside", MoveTo(50, 50) + "press left\nrelease left\n", 0},
         {"right click outside", MoveTo(50, 50) + "press right\nrelease right\n", 0},
         {"right click inside", MoveTo(x, RowY(2)) + "press right\nrelease right\n", 0},
@@ -362,12 +391,12 @@ TEST_P(MenuTest, MousePasses) {
     RestoreMenu();
 }
 
-TEST_P(MenuTest, ReleaseOnTheSeparatorKeepsThePassGoingUntilThePointerLeaves) {
+TEST_P(MenuTest, ReleaseOnTheSeparatorPicksNothing) {
     DrawFileMenu();
     UsingMouse = 1;
     const int x = kMenuX + 20;
-    // Leaving the box ends the pass with -1 and no bar; the click that
-    // follows outside ends the menu.
+    // The release ends the pass with -1 and no bar; the click that follows
+    // outside ends the menu.
     EXPECT_EQ(Run(MoveTo(x, RowY(2)) + "press left\n" + MoveTo(x, RowY(3)) + "release left\n" +
                   MoveTo(x, kMenuY - 40) + "press left\nrelease left\n"),
               -1);
