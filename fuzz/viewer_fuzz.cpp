@@ -17,13 +17,18 @@
 // - after a sheet, the selector looks as it did when the set was picked
 //   (when it lists the same folder).
 // FUZZ_TRACE=1 prints the script of each input.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dospc/dos/dos.h"
@@ -90,24 +95,49 @@ void Write(const std::string& path, const std::string& bytes) {
                             bytes.size());
 }
 
+// Fixed, distinct modification times, an hour apart from an old day: a
+// sort by date has one answer, and the folders count as settled for the
+// machine's listing cache. A run's road depends on nothing of the host.
+void Stamp(const std::string& path, int hour) {
+    const time_t when = 946684800 + hour * 3600;  // 2000-01-01 00:00 UTC
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    Check(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0, "a fixed stamp");
+}
+
 // Ordinary sets, a short one and an odd one, names with blanks and UTF-8, a
-// subfolder of 9 sets (a scroll bar) and an empty one.
+// subfolder of 9 sets (a scroll bar) and an empty one. They lie a few
+// folders down the scratch folder, so that paths typed as "../" reach
+// folders of the run's own before the host's.
 const std::string& SetsFolder() {
     static const std::string folder = [] {
-        const std::string f = fuzz_support::ScratchFolder("viewer_fuzz");
-        Write(f + "/A1.TIS", SetBytes("First set", 1));
-        Write(f + "/b2.tis", SetBytes("Second set", 2));
-        Write(f + "/C3.TIS", SetBytes("Third set", 3));
-        Write(f + "/short.tis", SetBytes("Short set", 4, 7));
-        Write(f + "/odd.tis", std::string("\xff\x01odd", 5));
-        Write(f + "/two words.tis", SetBytes("Two words", 5));
-        Write(f + "/caf\xc3\xa9.tis", SetBytes("Caf\x82", 6));
+        const std::string root = fuzz_support::ScratchFolder("viewer_fuzz");
+        const std::string f = root + "/up/up/sets";
+        std::filesystem::create_directories(f);
+        const std::pair<std::string, std::string> files[] = {
+            {"A1.TIS", SetBytes("First set", 1)},
+            {"b2.tis", SetBytes("Second set", 2)},
+            {"C3.TIS", SetBytes("Third set", 3)},
+            {"short.tis", SetBytes("Short set", 4, 7)},
+            {"odd.tis", std::string("\xff\x01odd", 5)},
+            {"two words.tis", SetBytes("Two words", 5)},
+            {"caf\xc3\xa9.tis", SetBytes("Caf\x82", 6)},
+        };
+        int hour = 0;
+        for (const auto& [name, bytes] : files) {
+            Write(f + "/" + name, bytes);
+            // Stamps out of name order, so a sort by date shows itself.
+            Stamp(f + "/" + name, (hour++ * 5) % 7);
+        }
         std::filesystem::create_directory(f + "/many");
         for (int i = 1; i <= 9; ++i) {
-            Write(f + "/many/M" + std::to_string(i) + ".TIS",
-                  SetBytes("Many " + std::to_string(i), 10 + i));
+            const std::string path = f + "/many/M" + std::to_string(i) + ".TIS";
+            Write(path, SetBytes("Many " + std::to_string(i), 10 + i));
+            Stamp(path, 10 + (i * 4) % 9);
         }
         std::filesystem::create_directory(f + "/empty");
+        for (const std::string& dir : {f + "/many", f + "/empty", f, root + "/up/up", root + "/up"}) {
+            Stamp(dir, 30);
+        }
         return f;
     }();
     return folder;
