@@ -74,6 +74,7 @@ struct MachineState {
     uint64_t screen_generation = 0;
     int pointer_x = 0;
     int pointer_y = 0;
+    uint16_t buttons = 0;
     bool keys_waiting = false;
 };
 
@@ -240,12 +241,18 @@ bool NoteActivity(bool input_fired) {
     const uint64_t generation = ScreenGeneration();
     const int x = MouseDriverX();
     const int y = MouseDriverY();
+    // A press wakes the program as a move does: a program that acts on a
+    // press reads the mouse a few times, and an idle wait at each read
+    // could outlast a short click.
+    const uint16_t buttons = MouseDriverButtons();
     const bool keys = BiosKeyAvailable();
     const bool changed = input_fired || generation != state.screen_generation ||
-                         x != state.pointer_x || y != state.pointer_y || keys != state.keys_waiting;
+                         x != state.pointer_x || y != state.pointer_y ||
+                         buttons != state.buttons || keys != state.keys_waiting;
     state.screen_generation = generation;
     state.pointer_x = x;
     state.pointer_y = y;
+    state.buttons = buttons;
     state.keys_waiting = keys;
     state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
     return state.quiet_polls >= kIdlePolls;
@@ -367,6 +374,10 @@ bool NoDisplayForWindow() {
 
 uint64_t MachinePollCount() {
     return poll_count;
+}
+
+bool MachineIdle() {
+    return state.quiet_polls >= kIdlePolls;
 }
 
 void MachinePoll() {

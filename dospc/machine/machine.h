@@ -61,6 +61,10 @@ void MachinePoll();
 // program computes without polling, nothing it asked for can have changed
 // on its account.
 uint64_t MachinePollCount();
+// Whether the last poll found the program idle: many polls in a row with no
+// input, no drawing and no change of the pointer, its buttons or the
+// waiting keys. An idle poll of a window run may wait for the display.
+bool MachineIdle();
 // The poll of a keyboard check (kbhit, getch): also lets the terminal feed
 // the keyboard when nothing else does.
 void MachineKeyboardCheck();

@@ -50,5 +50,7 @@ uint64_t MousePointerShapeGeneration();
 // The driver's pointer position in pixels.
 int MouseDriverX();
 int MouseDriverY();
+// The buttons as the driver last took them from the host (bit 0 left, bit 1 right).
+uint16_t MouseDriverButtons();
 
 }  // namespace dospc

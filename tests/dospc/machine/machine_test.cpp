@@ -91,6 +91,37 @@ TEST_F(MachineTest, HeadlessPollsAndDelaysMoveTheVirtualClockAndTicks) {
     EXPECT_EQ(BiosTicks(), 182u);
 }
 
+// A window run waits for the display only while the program is idle; a
+// press must end that at once, as a move or a key does, or every read of a
+// short click could wait a timer tick.
+TEST_F(MachineTest, InputAndDrawingEndIdleness) {
+    struct Case {
+        const char* name;
+        void (*act)();
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a move", [] { MouseHostMoveTo(10, 20); }, true},
+        {"a press", [] { MouseHostButton(0, true); }, true},
+        {"a right press", [] { MouseHostButton(1, true); }, true},
+        {"a key", [] { KeyboardInput(KeyStroke{.character = 'x', .scan = 0x2D}, ClockNowUs()); },
+         true},
+        {"drawing", [] { putpixel(5, 5, 9); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerOnWith(Headless(), "t");
+        OpenGraphics();
+        for (int i = 0; i < 200; ++i) MachinePoll();
+        ASSERT_TRUE(MachineIdle());
+        c.act();
+        MachinePoll();
+        EXPECT_EQ(MachineIdle(), !c.wakes);
+    }
+    PowerOnWith(Headless(), "t");
+}
+
 TEST_F(MachineTest, UnsetHeadlessLeavesTheChoiceToTheProgram) {
     struct Case {
         const char* name;
