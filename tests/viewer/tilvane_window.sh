@@ -3,7 +3,9 @@
 # driven by quick clicks (press and release at once, as a touchpad tap):
 # a click on the title opens the file selector, a click on a set's row
 # shows its sheet, a click on a tile magnifies it, the next click brings
-# the sheet back; each acts once. Exit status 77 (skipped) when xvfb-run,
+# the sheet back; each acts once. Then a click beside the tiles goes back to
+# the selector, and a click held about 100 ms, as a hand holds one, opens a
+# set again. Exit status 77 (skipped) when xvfb-run,
 # xdotool or the window manager is missing.
 # Usage: tilvane_window.sh bare|openbox TILVANE PIXEL-HELPER SET-FILE
 set -euo pipefail
@@ -82,6 +84,17 @@ quick_click() {
     xdotool click 1
 }
 
+# A click held about as long as a hand holds one.
+held_click() {
+    picture_geometry
+    xdotool mousemove --window "$wid" $((LEFT + $1 * SCALE + SCALE / 2)) \
+        $((TOP + $2 * SCALE + SCALE / 2))
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
 colour() {
     picture_geometry
     "$pixel" $((WX + LEFT + $1 * SCALE)) $((WY + TOP + $2 * SCALE))
@@ -116,5 +129,9 @@ wait_colour 450 60 "$sheet_spot" "" "the sheet did not come back after a click"
 # Acted once: the click did not go on to magnify a tile again.
 sleep 1
 [ "$(colour 450 60)" = "$sheet_spot" ] || fail "a click acted twice"
+quick_click 600 300
+wait_colour 250 200 0000AA "" "no file selector after a click beside the tiles"
+held_click 130 225
+wait_colour 600 300 000000 not "no sheet after a held click on a row"
 kill -0 "$pid" 2>/dev/null || fail "ended"
 echo "tilvane window test passed"
