@@ -380,6 +380,12 @@ struct Watch {
     int pressY = 0;
     Expected pressPick;
     Expected lastPick;  // since the selector last started
+    // A key came or was read since the held left press: the press is then
+    // no longer the only thing that may open a set while it is held.
+    bool keySincePress = false;
+    // Ctrl+C or Ctrl+Z typed: the program ends when it reads it, which may
+    // be after later input.
+    bool endingKeyTyped = false;
     bool selectorUp = false;
     bool sheetUp = false;
     bool sheetWasLeft = false;
@@ -509,6 +515,7 @@ void OnActionFired(size_t index) {
                 if (InLegend(watch.x, watch.y)) watch.legendClick = true;
                 watch.pressPick = RowUnder(watch.x, watch.y);
                 watch.lastPick = {Expected::kUnknown, "", ""};
+                watch.keySincePress = false;
             }
             return;
         case Action::kRelease:
@@ -527,15 +534,20 @@ void OnActionFired(size_t index) {
             return;
         case Action::kKey:
             watch.lastInput = static_cast<int>(index);
+            if (a.key == "Ctrl+C" || a.key == "Ctrl+Z") watch.endingKeyTyped = true;
             if (!inList) return;
             // Keys wait in the type-ahead buffer: Enter's row is the one
             // highlighted when the program reads it (OnPollRead).
             watch.lastPick = {Expected::kUnknown, "", ""};
+            watch.keySincePress = true;
             return;
         case Action::kType:
         case Action::kClose:
             watch.lastInput = static_cast<int>(index);
-            if (inList) watch.lastPick = {Expected::kUnknown, "", ""};
+            if (inList) {
+                watch.lastPick = {Expected::kUnknown, "", ""};
+                watch.keySincePress = true;
+            }
             return;
     }
 }
@@ -606,7 +618,7 @@ void OnSheetShown(const std::string& path) {
         return;
     }
     Expected e = watch.lastPick;
-    if (watch.pressPending && !watch.pressMoved) e = watch.pressPick;
+    if (watch.pressPending && !watch.pressMoved && !watch.keySincePress) e = watch.pressPick;
     switch (e.kind) {
         case Expected::kNone:
             Finding("the sheet of " + path +
@@ -660,7 +672,10 @@ void TraceRead() {
 void OnPollRead() {
     if (std::getenv("FUZZ_TRACE") != nullptr) TraceRead();
     if (!watch.selectorUp || toolkit::ShownRows.shown == 0 || toolkit::KeyHit == 0) return;
-    if (toolkit::KeyChar == '\r') watch.lastPick = HighlightedRow();
+    if (toolkit::KeyChar == '\r') {
+        watch.lastPick = HighlightedRow();
+        watch.keySincePress = true;
+    }
     // Keys typed ahead count where the program reads them.
     if (toolkit::KeyKind == toolkit::kKeyEsc) watch.escInSelector = true;
 }
@@ -720,9 +735,7 @@ void CheckEnd(bool returned, int status) {
         return;
     }
     if (status == dospc::kScriptEndedStatus && dospc::ScriptUsedUp()) return;
-    if (status == 0 && last != nullptr &&
-        (last->kind == Action::kClose ||
-         (last->kind == Action::kKey && (last->key == "Ctrl+C" || last->key == "Ctrl+Z")))) {
+    if (status == 0 && ((last != nullptr && last->kind == Action::kClose) || watch.endingKeyTyped)) {
         return;
     }
     Finding("the program ended with status " + std::to_string(status) + " after action " +
