@@ -13,7 +13,8 @@
 //   its first start;
 // - a set's sheet shows the set the user picked: the row under a click as
 //   the list was drawn, the highlighted row for Enter, the command line's
-//   set;
+//   set; and a plain click on a row of a list that waits for one opens that
+//   row's set (a lost click is a broken promise too);
 // - after a sheet, the selector looks as it did when the set was picked
 //   (when it lists the same folder).
 // FUZZ_TRACE=1 prints the script of each input.
@@ -31,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "dospc/bios/bios.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
@@ -386,6 +388,13 @@ struct Watch {
     // Ctrl+C or Ctrl+Z typed: the program ends when it reads it, which may
     // be after later input.
     bool endingKeyTyped = false;
+    bool rightDown = false;
+    int16_t listDepth = 0;  // the saved areas with the list up, nothing over it
+    // A plain click on a row of an idle list: its set must appear.
+    bool clickArmed = false;    // the press qualifies
+    bool clickWaiting = false;  // and so did its release
+    Expected clickPick;
+    uint64_t clickReleasedAt = 0;  // poll count
     bool selectorUp = false;
     bool sheetUp = false;
     bool sheetWasLeft = false;
@@ -474,6 +483,28 @@ Expected HighlightedRow() {
     return e;
 }
 
+// The list waits for a click: no pop-up over it, no key waiting, not ended
+// or being moved by its buttons.
+bool ListIdle() {
+    return watch.selectorUp && toolkit::ShownRows.shown != 0 && watch.listDepth != 0 &&
+           toolkit::SaveDepth == watch.listDepth && !dospc::BiosKeyAvailable() &&
+           !watch.legendClick && !watch.escInSelector;
+}
+
+// Polls enough for a click's set to be read and drawn: the program does it
+// in a handful.
+constexpr uint64_t kClickSettlePolls = 50;
+
+// A click on a row of an idle list opens that row's set: a click the
+// program lost, or took for something else, fails here.
+void CheckClickOpened() {
+    if (!watch.clickWaiting) return;
+    watch.clickWaiting = false;
+    if (dospc::MachinePollCount() - watch.clickReleasedAt < kClickSettlePolls) return;
+    Finding("no sheet appeared after " + watch.clickPick.how + ", which shows " +
+            watch.clickPick.name);
+}
+
 // On the strip of the dialog's buttons (Finish, Cancel, Move, Options).
 bool InLegend(int x, int y) {
     const toolkit::Rect& legend = toolkit::ShownRows.legend;
@@ -488,6 +519,7 @@ void OnActionFired(size_t index) {
         std::fprintf(stderr, "  [action %zu: selector %d, rows %d, legend %d %d %d %d]\n", index,
                      watch.selectorUp, toolkit::ShownRows.shown, l.left, l.top, l.right, l.bottom);
     }
+    if (a.kind != Action::kWait) CheckClickOpened();
     switch (a.kind) {
         case Action::kMove:
             watch.x = a.x;
@@ -496,13 +528,18 @@ void OnActionFired(size_t index) {
             if (watch.leftDown && inList && InLegend(a.x, a.y)) watch.legendClick = true;
             if (watch.pressPending && (a.x != watch.pressX || a.y != watch.pressY)) {
                 watch.pressMoved = true;
+                watch.clickArmed = false;
             }
             return;
         case Action::kWait:
             return;
         case Action::kPress:
             watch.lastInput = static_cast<int>(index);
-            if (a.button != 0) return;
+            if (a.button != 0) {
+                watch.rightDown = true;
+                watch.clickArmed = false;
+                return;
+            }
             // Where the pointer is, wherever the program last put it.
             watch.x = dospc::MouseDriverX();
             watch.y = dospc::MouseDriverY();
@@ -517,10 +554,22 @@ void OnActionFired(size_t index) {
                 watch.lastPick = {Expected::kUnknown, "", ""};
                 watch.keySincePress = false;
             }
+            watch.clickArmed = inList && ListIdle() && !watch.rightDown &&
+                               watch.pressPick.kind == Expected::kFile;
             return;
         case Action::kRelease:
             watch.lastInput = static_cast<int>(index);
-            if (a.button != 0) return;
+            if (a.button != 0) {
+                watch.rightDown = false;
+                return;
+            }
+            if (watch.clickArmed && watch.leftDown && !watch.pressMoved && ListIdle()) {
+                watch.clickWaiting = true;
+                watch.clickPick = watch.pressPick;
+                watch.clickReleasedAt = dospc::MachinePollCount();
+                Trace(("its set must appear: " + watch.clickPick.how).c_str());
+            }
+            watch.clickArmed = false;
             // A press dragged onto a button works it on the release.
             if (inList && InLegend(dospc::MouseDriverX(), dospc::MouseDriverY())) {
                 watch.legendClick = true;
@@ -535,6 +584,7 @@ void OnActionFired(size_t index) {
         case Action::kKey:
             watch.lastInput = static_cast<int>(index);
             if (a.key == "Ctrl+C" || a.key == "Ctrl+Z") watch.endingKeyTyped = true;
+            watch.clickArmed = false;
             if (!inList) return;
             // Keys wait in the type-ahead buffer: Enter's row is the one
             // highlighted when the program reads it (OnPollRead).
@@ -544,6 +594,7 @@ void OnActionFired(size_t index) {
         case Action::kType:
         case Action::kClose:
             watch.lastInput = static_cast<int>(index);
+            watch.clickArmed = false;
             if (inList) {
                 watch.lastPick = {Expected::kUnknown, "", ""};
                 watch.keySincePress = true;
@@ -596,6 +647,9 @@ void OnSelectorStarting() {
     watch.lastPick = {};
     watch.pressPending = false;
     watch.capturePending = true;
+    watch.clickArmed = false;
+    watch.clickWaiting = false;
+    watch.listDepth = 0;
 }
 
 void OnSheetShown(const std::string& path) {
@@ -603,6 +657,8 @@ void OnSheetShown(const std::string& path) {
     toolkit::PrePollHook = OnPoll;
     toolkit::PostPollHook = OnPollRead;
     ++watch.sheets;
+    watch.clickArmed = false;
+    watch.clickWaiting = false;
     const bool fromSelector = watch.selectorUp;
     watch.pickedScreen = watch.freshScreen;
     watch.pickedList = watch.freshList;
@@ -683,6 +739,7 @@ void OnPollRead() {
 int16_t OnPoll() {
     if (watch.capturePending && toolkit::ShownRows.shown != 0) {
         watch.capturePending = false;
+        watch.listDepth = toolkit::SaveDepth;
         watch.freshScreen = ShownScreen();
         watch.freshList = Listed();
         if (watch.sheetWasLeft) CompareWithPicked();
@@ -691,7 +748,10 @@ int16_t OnPoll() {
     if (dospc::ScriptUsedUp()) {
         if (watch.usedUpAtPoll == 0) watch.usedUpAtPoll = dospc::MachinePollCount();
         // Time enough for the last action to show, then the run is over.
-        if (dospc::MachinePollCount() > watch.usedUpAtPoll + 400) throw EndOfRun{};
+        if (dospc::MachinePollCount() > watch.usedUpAtPoll + 400) {
+            CheckClickOpened();
+            throw EndOfRun{};
+        }
     }
     return 0;
 }
