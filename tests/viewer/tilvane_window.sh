@@ -75,21 +75,23 @@ picture_geometry() {
     LEFT=$(((WIDTH - 640 * SCALE) / 2)) TOP=$(((HEIGHT - 480 * SCALE) / 2))
 }
 
-# A quick click (no hold) over screen pixel ($1, $2).
-quick_click() {
+# Puts the pointer over screen pixel ($1, $2) and lets the program see it.
+point_at() {
     picture_geometry
     xdotool mousemove --window "$wid" $((LEFT + $1 * SCALE + SCALE / 2)) \
         $((TOP + $2 * SCALE + SCALE / 2))
     sleep 0.3
+}
+
+# A quick click (no hold) over screen pixel ($1, $2).
+quick_click() {
+    point_at "$1" "$2"
     xdotool click 1
 }
 
 # A click held about as long as a hand holds one.
 held_click() {
-    picture_geometry
-    xdotool mousemove --window "$wid" $((LEFT + $1 * SCALE + SCALE / 2)) \
-        $((TOP + $2 * SCALE + SCALE / 2))
-    sleep 0.3
+    point_at "$1" "$2"
     xdotool mousedown 1
     sleep 0.1
     xdotool mouseup 1
