@@ -540,6 +540,8 @@ void OnActionFired(size_t index) {
                 watch.clickArmed = false;
                 return;
             }
+            // The hand presses a button already down: nothing happens.
+            if (watch.leftDown) return;
             // Where the pointer is, wherever the program last put it.
             watch.x = dospc::MouseDriverX();
             watch.y = dospc::MouseDriverY();
@@ -563,6 +565,7 @@ void OnActionFired(size_t index) {
                 watch.rightDown = false;
                 return;
             }
+            if (!watch.leftDown) return;
             if (watch.clickArmed && watch.leftDown && !watch.pressMoved && ListIdle()) {
                 watch.clickWaiting = true;
                 watch.clickPick = watch.pressPick;
