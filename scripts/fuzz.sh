@@ -65,7 +65,9 @@ bound_args() {
 seed_args=()
 if [ -n "${FUZZ_SEED:-}" ]; then seed_args=(-seed="$FUZZ_SEED"); fi
 
-crashes=build-fuzz/crashes
+# Absolute: viewer_fuzz runs in its folder of sets, and an input that stops
+# it is written from there.
+crashes=$PWD/build-fuzz/crashes
 mkdir -p "$crashes"
 failed=()
 for target in "${targets[@]}"; do
