@@ -577,7 +577,9 @@ void OnActionFired(size_t index) {
             if (inList && InLegend(dospc::MouseDriverX(), dospc::MouseDriverY())) {
                 watch.legendClick = true;
             }
-            if (watch.leftDown && watch.pressPending) {
+            // After a key the release picks nothing of its own: Enter read
+            // meanwhile picked, and the program may only be waiting for it.
+            if (watch.leftDown && watch.pressPending && !watch.keySincePress) {
                 watch.lastPick =
                     watch.pressMoved ? Expected{Expected::kUnknown, "", ""} : watch.pressPick;
             }
@@ -608,6 +610,18 @@ void OnActionFired(size_t index) {
 
 int16_t OnPoll();
 void OnPollRead();
+
+// The program moved the pointer under a held left press. Had it read the
+// press, it knows the press began elsewhere and must not take it here; if
+// not, it will see the press where it put the pointer, and which row the
+// hand meant cannot be told.
+void OnProgramMovedPointer(int x, int y) {
+    if (!watch.leftDown || !watch.pressPending || (x == watch.pressX && y == watch.pressY)) return;
+    if ((toolkit::MouseButtons & 1) == 0) {
+        watch.pressMoved = true;
+        watch.clickArmed = false;
+    }
+}
 
 Baseline Resources() {
     Baseline b;
@@ -840,6 +854,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     watch = Watch{};
     watch.run = &run;
     dospc::SetScriptFiredHook(OnActionFired);
+    // A headless run has no window for the machine's own hook to move.
+    dospc::SetMouseMoveHook(OnProgramMovedPointer);
     tilvane::Observer = {OnSelectorStarting, OnSheetShown, OnSheetLeft};
 
     try {
@@ -851,6 +867,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     toolkit::PrePollHook = nullptr;
     toolkit::PostPollHook = nullptr;
     dospc::SetScriptFiredHook(nullptr);
+    dospc::SetMouseMoveHook(nullptr);
     tilvane::Observer = {};
     // Whatever the run left open goes back, so that nothing leaks into the next.
     if (dospc::GraphicsActive()) {
