@@ -566,7 +566,7 @@ void OnActionFired(size_t index) {
                 return;
             }
             if (!watch.leftDown) return;
-            if (watch.clickArmed && watch.leftDown && !watch.pressMoved && ListIdle()) {
+            if (watch.clickArmed && !watch.pressMoved && ListIdle()) {
                 watch.clickWaiting = true;
                 watch.clickPick = watch.pressPick;
                 watch.clickReleasedAt = dospc::MachinePollCount();
@@ -579,7 +579,7 @@ void OnActionFired(size_t index) {
             }
             // After a key the release picks nothing of its own: Enter read
             // meanwhile picked, and the program may only be waiting for it.
-            if (watch.leftDown && watch.pressPending && !watch.keySincePress) {
+            if (watch.pressPending && !watch.keySincePress) {
                 watch.lastPick =
                     watch.pressMoved ? Expected{Expected::kUnknown, "", ""} : watch.pressPick;
             }

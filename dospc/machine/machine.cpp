@@ -255,7 +255,7 @@ bool NoteActivity(bool input_fired) {
     state.buttons = buttons;
     state.keys_waiting = keys;
     state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
-    return state.quiet_polls >= kIdlePolls;
+    return MachineIdle();
 }
 
 bool ReadTerminalKeys(uint64_t now_us) {

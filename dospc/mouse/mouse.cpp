@@ -554,12 +554,13 @@ uint64_t MousePointerShapeGeneration() {
 int MouseDriverX() {
     return state.x_px;
 }
-uint16_t MouseDriverButtons() {
-    return state.buttons_down;
-}
 
 int MouseDriverY() {
     return state.y_px;
+}
+
+uint16_t MouseDriverButtons() {
+    return state.buttons_down;
 }
 
 }  // namespace dospc
