@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n"
-    "       tisexport --size N SET.TIS PICTURE\n";
+    "       tisexport --size N [--into-empty] SET.TIS PICTURE\n";
 
 [[noreturn]] void Stop(const std::string& message) {
     std::fputs(message.c_str(), stderr);
@@ -76,6 +76,61 @@ bool NameTaken(const char* name) {
     return lstat(name, &info) == 0;
 }
 
+// Writes all of `bytes` to `fd`: 0, or the error that stopped it.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The file a thumbnailer made for the picture, opened for writing into it:
+// -1 when `name` does not exist yet. Anything there that is not an empty
+// ordinary file of our own with one link is refused as it is: a link would
+// write elsewhere, a hard link into another name's file, a FIFO would wait.
+int OpenEmptyOutput(const char* name) {
+    struct stat named {};
+    if (lstat(name, &named) != 0) {
+        if (errno == ENOENT) return -1;
+        Stop(Named(name, "cannot be looked at (" + Reason(errno) + "); nothing written"));
+    }
+    const char* const refused = "is not an empty file of your own with one link; nothing written";
+    if (S_ISLNK(named.st_mode)) Stop(Named(name, refused));
+    const int fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == ENXIO) Stop(Named(name, refused));
+        Stop(Named(name, "cannot be opened (" + Reason(error) + "); nothing written"));
+    }
+    struct stat opened {};
+    // Checked on what was opened: the name may point elsewhere by now.
+    const bool ours = fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+                      opened.st_ino == named.st_ino && S_ISREG(opened.st_mode) &&
+                      opened.st_size == 0 && opened.st_uid == geteuid() && opened.st_nlink == 1;
+    if (!ours) {
+        ::close(fd);
+        Stop(Named(name, refused));
+    }
+    return fd;
+}
+
+// Writes `bytes` into the empty file `fd` checked above. It belongs to the
+// thumbnailer, which reads it back: a picture that could not be written
+// whole is cut back to nothing, never unlinked.
+void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& bytes) {
+    int error = WriteAll(fd, bytes);
+    if (error != 0) {
+        while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
+        }
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
+}
+
 // Writes `bytes` to a file created for them alone. A file that is there
 // already, even one that appeared a moment ago, is never opened; a file
 // that could not be written whole is removed.
@@ -86,19 +141,9 @@ void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
         if (error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
         Stop(Named(name, "cannot be created (" + Reason(error) + "); nothing written"));
     }
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    int error = WriteAll(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (done < bytes.size() || error != 0) {
+    if (error != 0) {
         ::unlink(name);
         Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
     }
@@ -222,13 +267,23 @@ void PlaceTiles(const tileset::TileImage* const* tiles, Picture* picture) {
 }
 
 int RunTisExport(int argc, const char* const* argv) {
-    // A thumbnail: the option counts only in a command line of four
-    // arguments, so every two-argument one keeps its meaning.
+    // Options come before the last two arguments, so every two-argument
+    // command line keeps its meaning. --into-empty is the thumbnailer's:
+    // tumbler makes the empty file it reads the thumbnail back from.
     int thumbnail_size = 0;
-    if (argc == 5 && std::strcmp(argv[1], "--size") == 0) {
-        thumbnail_size = ThumbnailSize(argv[2]);
-        argc -= 2;
-        argv += 2;
+    bool into_empty = false;
+    while (argc > 3) {
+        if (std::strcmp(argv[1], "--size") == 0 && thumbnail_size == 0 && argc > 4) {
+            thumbnail_size = ThumbnailSize(argv[2]);
+            argc -= 2;
+            argv += 2;
+        } else if (std::strcmp(argv[1], "--into-empty") == 0 && !into_empty) {
+            into_empty = true;
+            argc -= 1;
+            argv += 1;
+        } else {
+            Stop(kUsage);
+        }
     }
     if (argc != 3) Stop(kUsage);
     const char* set_name = argv[1];
@@ -241,7 +296,8 @@ int RunTisExport(int argc, const char* const* argv) {
                    "unknown picture type: the name must end in .pcx or .png; nothing written"));
     }
     // Checked again when the file is created; this only saves loading a set for nothing.
-    if (NameTaken(picture_name)) {
+    const int empty_output = into_empty ? OpenEmptyOutput(picture_name) : -1;
+    if (empty_output < 0 && NameTaken(picture_name)) {
         Stop(Named(picture_name, "already exists; it is never overwritten"));
     }
 
@@ -291,7 +347,11 @@ int RunTisExport(int argc, const char* const* argv) {
             Stop(Named(picture_name, "cannot be encoded (" + error + "); nothing written"));
         }
     }
-    WriteNewFile(picture_name, bytes);
+    if (empty_output >= 0) {
+        WriteIntoEmptyFile(empty_output, picture_name, bytes);
+    } else {
+        WriteNewFile(picture_name, bytes);
+    }
 
     return ReportShortSet(set_name, &report) ? kShortSetStatus : 0;
 }

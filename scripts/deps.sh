@@ -15,14 +15,15 @@ packages=(
 )
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
 # Benchmark, netpbm's encoders, an X server with a window manager and tools
-# to drive it, timing tools, and the checkers of the package, the desktop
-# files and the man pages.
+# to drive it, timing tools, the checkers of the package, the desktop files
+# and the man pages, and tumbler with a session bus to ask it for a thumbnail.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin mandoc
+  tumbler dbus-daemon
 )
 
 case "${1:-}" in

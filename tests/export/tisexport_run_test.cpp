@@ -400,6 +400,112 @@ TEST(TisExportRun, AnExistingOutputIsNeverOverwritten) {
     }
 }
 
+// tumbler makes the thumbnail's file itself, empty, and reads it back from
+// the same file: --into-empty writes into such a file and nothing else.
+TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
+    const std::vector<uint8_t> set = ConvertedSet(11);
+    enum class Kind { kEmpty, kNew, kNonEmpty, kLinkToEmpty, kHardLink, kFifo, kOtherUser, kFolder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool written;
+    };
+    const Case cases[] = {
+        {"an empty file of our own, as tumbler makes it", Kind::kEmpty, true},
+        {"a name that does not exist yet, as GNOME passes it", Kind::kNew, true},
+        {"a file that is not empty", Kind::kNonEmpty, false},
+        {"a symbolic link to an empty file", Kind::kLinkToEmpty, false},
+        {"an empty file with a second hard link", Kind::kHardLink, false},
+        {"a FIFO nobody reads", Kind::kFifo, false},
+        {"another user's empty file", Kind::kOtherUser, false},
+        {"a folder", Kind::kFolder, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("V01.TIS"), set);
+        const std::string out = dir.File("out.png");
+        switch (c.kind) {
+            case Kind::kEmpty:
+                WriteBytes(out, {});
+                ASSERT_EQ(chmod(out.c_str(), 0600), 0);
+                break;
+            case Kind::kNew:
+                break;
+            case Kind::kNonEmpty:
+                WriteBytes(out, {'k', 'e', 'e', 'p'});
+                break;
+            case Kind::kLinkToEmpty:
+                WriteBytes(dir.File("target"), {});
+                ASSERT_EQ(symlink("target", out.c_str()), 0);
+                break;
+            case Kind::kHardLink:
+                WriteBytes(out, {});
+                ASSERT_EQ(link(out.c_str(), dir.File("second").c_str()), 0);
+                break;
+            case Kind::kFifo:
+                ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+                break;
+            case Kind::kOtherUser:
+                // Only root can give a file away; root's writes pass every
+                // permission, so only the owner check refuses it.
+                if (geteuid() != 0) {
+                    std::printf("skipped \"%s\": not root\n", c.name);
+                    continue;
+                }
+                WriteBytes(out, {});
+                ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+                break;
+            case Kind::kFolder:
+                std::filesystem::create_directory(out);
+                break;
+        }
+        struct stat before_info {};
+        const bool existed = lstat(out.c_str(), &before_info) == 0;
+        const Fingerprint before = FingerprintOf(dir.path());
+        const RunResult run = RunProcess(
+            dir.path(), std::string(TISEXPORT_PATH) + " --size 128 --into-empty V01.TIS out.png", "",
+            std::chrono::seconds(30));
+        ASSERT_FALSE(run.timed_out) << Describe(run);
+        if (c.written) {
+            ASSERT_EQ(run.status, 0) << Describe(run);
+            const std::vector<uint8_t> png = ReadBytes(out);
+            ASSERT_GE(png.size(), 24u);
+            EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+            // The header's width and height, big-endian.
+            const auto word = [&](int at) {
+                return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+            };
+            EXPECT_EQ(word(16), 128);
+            EXPECT_EQ(word(20), 96);
+            struct stat after_info {};
+            ASSERT_EQ(lstat(out.c_str(), &after_info), 0);
+            if (existed) {
+                EXPECT_EQ(after_info.st_ino, before_info.st_ino) << "the file was replaced";
+            }
+        } else {
+            EXPECT_EQ(run.status, 8) << Describe(run);
+            EXPECT_NE(run.err.find("out.png: "), std::string::npos) << run.err;
+            EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
+            struct stat after_info {};
+            ASSERT_EQ(lstat(out.c_str(), &after_info), 0);
+            EXPECT_EQ(after_info.st_ino, before_info.st_ino);
+            EXPECT_EQ(after_info.st_uid, before_info.st_uid);
+        }
+    }
+}
+
+// Without the option an empty file is as taken as any other.
+TEST(TisExportRun, AnEmptyOutputIsKeptWithoutIntoEmpty) {
+    ScratchDir dir;
+    WriteBytes(dir.File("V01.TIS"), ConvertedSet(12));
+    WriteBytes(dir.File("out.png"), {});
+    const RunResult run = Export(dir, "--size 128 V01.TIS out.png");
+    EXPECT_EQ(run.status, 8);
+    EXPECT_NE(run.err.find("out.png: already exists"), std::string::npos) << run.err;
+    EXPECT_TRUE(ReadBytes(dir.File("out.png")).empty());
+}
+
 TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
     const std::vector<uint8_t> set = ConvertedSet(8);
     struct Case {
@@ -411,6 +517,10 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
         {"no argument", "", "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n"},
         {"one argument", "V01.TIS", "usage: tisexport"},
         {"three arguments", "V01.TIS A.png B.png", "usage: tisexport"},
+        {"--into-empty twice", "--into-empty --into-empty V01.TIS OUT.png", "usage: tisexport"},
+        // The option counts only with two more arguments.
+        {"--into-empty without two more arguments", "--into-empty V01.TIS",
+         "V01.TIS: unknown picture type"},
         {"BMP suffix", "V01.TIS OUT.bmp", "OUT.bmp: unknown picture type"},
         {"no suffix", "V01.TIS OUT", "OUT: unknown picture type"},
         {"suffix not at the end", "V01.TIS OUT.png.txt", "OUT.png.txt: unknown picture type"},
@@ -505,6 +615,23 @@ TEST(TisExportRun, WriteErrorIsReportedAndThePartialPictureRemoved) {
             << run.err;
         EXPECT_FALSE(Exists(dir.File(output)));
     }
+}
+
+// The thumbnailer's file is its own: a picture that did not fit is cut back
+// to nothing, and the file stays for the thumbnailer to find empty.
+TEST(TisExportRun, WriteErrorIntoAnEmptyFileCutsItBackToNothing) {
+    ScratchDir dir;
+    WriteBytes(dir.File("V01.TIS"), ConvertedSet(10));
+    WriteBytes(dir.File("OUT.png"), {});
+    const RunResult run = RunProcess(dir.path(),
+                                     std::string("trap '' XFSZ; ulimit -f 2; ") + TISEXPORT_PATH +
+                                         " --into-empty V01.TIS OUT.png",
+                                     "");
+    EXPECT_EQ(run.status, 8) << run.err;
+    EXPECT_NE(run.err.find("OUT.png: cannot be written (File too large)"), std::string::npos)
+        << run.err;
+    ASSERT_TRUE(Exists(dir.File("OUT.png")));
+    EXPECT_TRUE(ReadBytes(dir.File("OUT.png")).empty());
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(CommandLine, EveryArgumentCase) {
         {"tisexport --version with other arguments is no version", tisexport + " --version a b", "",
          8, "", Out::kExact,
          "usage: tisexport SET.TIS PICTURE.pcx|PICTURE.png\n"
-         "       tisexport --size N SET.TIS PICTURE\n",
+         "       tisexport --size N [--into-empty] SET.TIS PICTURE\n",
          false},
         {"tisexport --size not a number", tisexport + " --size 12x sets/V01.TIS t.png", "", 8, "",
          Out::kExact,
