@@ -321,6 +321,14 @@ int RunTisExport(int argc, const char* const* argv) {
         if (file == nullptr) {
             Stop(Named(set_name, "cannot be opened (" + Reason(errno) + "); nothing written"));
         }
+        // No picture, and so no thumbnail, of a file that is not a set.
+        uint8_t start[tileset::kCheckedBytes];
+        const size_t count = std::fread(start, 1, sizeof start, file);
+        if (!tileset::IsTileSetStart(start, count)) {
+            std::fclose(file);
+            Stop(Named(set_name, "not a tile set"));
+        }
+        std::rewind(file);
         tileset::ReadSet(file, &set, &report);
         std::fclose(file);
     }

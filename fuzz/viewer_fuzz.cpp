@@ -501,6 +501,13 @@ void CheckClickOpened() {
     if (!watch.clickWaiting) return;
     watch.clickWaiting = false;
     if (dospc::MachinePollCount() - watch.clickReleasedAt < kClickSettlePolls) return;
+    // A file that is not a set was opened, and brought its message instead.
+    const std::string& loaded = tilvane::TileSetPath;
+    const std::string& name = watch.clickPick.name;
+    if (tilvane::LastLoad.notTileSet != 0 && loaded.size() >= name.size() &&
+        loaded.compare(loaded.size() - name.size(), name.size(), name) == 0) {
+        return;
+    }
     Finding("no sheet appeared after " + watch.clickPick.how + ", which shows " +
             watch.clickPick.name);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tileset {
@@ -31,6 +32,25 @@ inline constexpr int kColourCount = 16;
 inline constexpr int kMaxLevel = 63;
 inline constexpr int kMinFileBytes = kPaletteOffset + kColourCount * 6;   // all levels one digit
 inline constexpr int kMaxFileBytes = kPaletteOffset + kColourCount * 9;   // all levels two digits
+
+// The bytes every set starts with, as far as its first tile record: a file
+// shorter than that, or whose first tile does not begin with the length word
+// 1446 and the size words of 44 x 60, is not a tile set (the first test of
+// the MIME type's magic too). Programs check it before they read anything
+// into a set.
+inline constexpr int kCheckedBytes = kHeaderBytes + kTileRecordBytes;  // 1544
+inline constexpr uint8_t kFirstTileStart[6] = {
+    kImageBytes & 0xFF, kImageBytes >> 8, kTileWidth - 1, 0, kTileHeight - 1, 0};
+
+// `bytes` are the first `count` bytes of a file, all of it when it is shorter
+// than kCheckedBytes.
+constexpr bool IsTileSetStart(const uint8_t* bytes, std::size_t count) {
+    if (count < static_cast<std::size_t>(kCheckedBytes)) return false;
+    for (std::size_t i = 0; i < sizeof kFirstTileStart; ++i) {
+        if (bytes[kHeaderBytes + i] != kFirstTileStart[i]) return false;
+    }
+    return true;
+}
 
 // One tile picture in the planar image layout.
 struct TileImage {

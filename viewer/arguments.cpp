@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tileset/tileset.h"
+
 namespace tilvane {
 
 bool ReadArguments(int argc, const char* const* argv, StartRequest* request, std::string* error) {
@@ -43,7 +45,20 @@ bool ReadArguments(int argc, const char* const* argv, StartRequest* request, std
         *error = neither + " (" + std::strerror(errno) + ")";
         return false;
     }
+    // Told here, before graphics mode, rather than as a black sheet.
+    uint8_t start[tileset::kCheckedBytes];
+    size_t count = 0;
+    while (count < sizeof start) {
+        const ssize_t n = ::read(fd, start + count, sizeof start - count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        count += static_cast<size_t>(n);
+    }
     ::close(fd);
+    if (!tileset::IsTileSetStart(start, count)) {
+        *error = name + ": not a tile set";
+        return false;
+    }
     request->kind = StartRequest::Kind::kSet;
     request->path = name;
     return true;

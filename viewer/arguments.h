@@ -14,8 +14,9 @@ struct StartRequest {
 
 // Reads the arguments after the program's name. False, with one line
 // naming the problem in *error (no program name, no line end), for two or
-// more arguments, an option, or a name that is neither a folder nor an
-// ordinary file that can be opened for reading.
+// more arguments, an option, a name that is neither a folder nor an
+// ordinary file that can be opened for reading, or a file that is not a
+// tile set.
 bool ReadArguments(int argc, const char* const* argv, StartRequest* request, std::string* error);
 
 // The selector path that lists the folder of `request`: "" for the current

@@ -19,7 +19,16 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 void LoadTileSet() {
     const File file(dospc::fopen(TileSetPath.c_str(), "rb"));
     LastLoad.opened = file != nullptr;
+    LastLoad.notTileSet = 0;
     if (file == nullptr) return;
+    // Looked at before anything is read into the set, so the last one stays.
+    uint8_t start[tileset::kCheckedBytes];
+    const size_t count = std::fread(start, 1, sizeof start, file.get());
+    if (!tileset::IsTileSetStart(start, count)) {
+        LastLoad.notTileSet = 1;
+        return;
+    }
+    std::rewind(file.get());
     tileset::ReadSet(file.get(), &TileSet, &LastLoad);
 
     dospc::clearviewport();

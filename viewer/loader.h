@@ -21,8 +21,9 @@ inline TileSetLoad& LastLoad = viewerState.LastLoad;
 
 // Reads TileSetPath into TileSet with the tile-set reader, clears the viewport
 // and loads the file's 16 colours into the colour registers, colour j bound
-// to register j. A file that cannot be opened changes nothing but
-// LastLoad.opened.
+// to register j. A file that cannot be opened, or whose start is not a
+// tile set's (tileset::IsTileSetStart), changes nothing but LastLoad.opened
+// and LastLoad.notTileSet.
 void LoadTileSet();
 
 }  // namespace tilvane

@@ -19,7 +19,8 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 a normal end; 1 no display, or the display was lost;\n"
     "2 a DOSPC_* setting is wrong; 3 a headless run waits for input that cannot\n"
-    "come; 8 a wrong argument, no VGA, or no memory for the tiles.\n"
+    "come; 8 a wrong argument or a file that is not a tile set, no VGA, or no\n"
+    "memory for the tiles.\n"
     "\n"
     "More in the manual: man tilvane\n";
 

@@ -27,6 +27,7 @@ using PaletteLevels = tileset::PaletteLevels;
 // colour registers 0 to 15 received.
 struct TileSetLoad : tileset::ReadReport {
     uint8_t opened = 0;
+    uint8_t notTileSet = 0;  // opened, but its start is not a set's: nothing read
 };
 
 // The last answer of the driver's button-press call.

@@ -32,6 +32,7 @@ constexpr int16_t kSelectorY = 180;
 constexpr int16_t kLeftButtonAlone = 1;
 
 constexpr char kCannotOpen[] = "Cannot open ";
+constexpr char kNotTileSet[] = "Not a tile set: ";
 
 // The 16 colours the VGA shows at start-up, in 6-bit levels (red, green,
 // blue), colour 0 first.
@@ -79,10 +80,34 @@ void CloseOnRequest() {
     if (dospc::GraphicsActive()) toolkit::GM_close();
 }
 
-void ShowCannotOpen(const std::string& path) {
+// The prefix and the path in the glyphs the file list shows names in; a
+// path too long for the message box loses its start, so the file's own name
+// stays in view.
+std::string NamingText(const std::string& prefix, const std::string& path) {
+    std::string shown = toolkit::ShownText(path);
+    const size_t room = static_cast<size_t>(toolkit::MessageRoom()) - prefix.size();
+    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+    return prefix + shown;
+}
+
+void ShowNamingMessage(const std::string& text) {
     toolkit::ShowMouse();
-    toolkit::ShowMessage(CannotOpenText(path).c_str());
+    toolkit::ShowMessage(text.c_str());
     toolkit::HideMouse();
+}
+
+// After a load: false, with the message shown, when nothing was loaded
+// (the file gone since it was listed, or not a set); the previous set stays.
+bool Loaded() {
+    if (LastLoad.opened == 0) {
+        ShowNamingMessage(CannotOpenText(TileSetPath));
+        return false;
+    }
+    if (LastLoad.notTileSet != 0) {
+        ShowNamingMessage(NotTileSetText(TileSetPath));
+        return false;
+    }
+    return true;
 }
 
 // The picked file's full name: the directory as the selector used it and
@@ -118,10 +143,11 @@ const toolkit::FileList& ListedFiles() {
 }
 
 std::string CannotOpenText(const std::string& path) {
-    std::string shown = toolkit::ShownText(path);
-    const size_t room = static_cast<size_t>(toolkit::MessageRoom()) - (sizeof kCannotOpen - 1);
-    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
-    return kCannotOpen + shown;
+    return NamingText(kCannotOpen, path);
+}
+
+std::string NotTileSetText(const std::string& path) {
+    return NamingText(kNotTileSet, path);
 }
 
 void StartTilvane() {
@@ -171,11 +197,7 @@ int RunMainLoop() {
         toolkit::FreeFileList(&Files);
         if (!picked) continue;
         LoadTileSet();
-        if (LastLoad.opened == 0) {
-            // Gone since the selector listed it: the previous set stays.
-            ShowCannotOpen(TileSetPath);
-            continue;
-        }
+        if (!Loaded()) continue;
         ShowSheetUntilLeft();
     } while (TickedEntries > 0);
     dospc::closegraph();
@@ -194,10 +216,7 @@ void ShowStartSet(const std::string& path) {
     TileSetPath = path;
     toolkit::HideMouse();
     LoadTileSet();
-    if (LastLoad.opened == 0) {
-        ShowCannotOpen(TileSetPath);
-        return;
-    }
+    if (!Loaded()) return;
     ShowSheetUntilLeft();
 }
 

@@ -47,5 +47,7 @@ void DrawTitleScreen();
 // one byte a character; a path too long for the message box loses its
 // start, so the file's own name stays in view.
 std::string CannotOpenText(const std::string& path);
+// "Not a tile set: " and the path, shown and cut the same way.
+std::string NotTileSetText(const std::string& path);
 
 }  // namespace tilvane

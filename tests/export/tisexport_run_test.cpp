@@ -18,6 +18,7 @@
 #include "dospc/machine/machine.h"
 #include "export/pcx_writer.h"
 #include "export/picture.h"
+#include "export/png_writer.h"
 #include "support/pictures.h"
 #include "support/process.h"
 #include "tileset/tileset.h"
@@ -250,6 +251,43 @@ std::vector<uint8_t> WithLength(std::vector<uint8_t> bytes, int tile, uint16_t l
     return bytes;
 }
 
+// A file whose start is not a set's gives no picture and so no thumbnail;
+// one cut after its first tile is a set, however short.
+TEST(TisExportRun, AFileThatIsNotATileSetIsRefused) {
+    const std::vector<uint8_t> set = ConvertedSet(13);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(tisexport::EncodePng(std::make_unique<tisexport::Picture>().get(), &png, &error))
+        << error;
+    std::vector<uint8_t> other_size = set;
+    other_size[tileset::kHeaderBytes + 2] = 31;  // 32 pixels wide
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"5 bytes of text", {'h', 'e', 'l', 'l', 'o'}},
+        {"a PNG", png},
+        {"a set cut inside its first tile", Cut(set, tileset::kCheckedBytes - 1)},
+        {"a first tile with other size words", other_size},
+        {"a first tile with another length word", WithLength(set, 0, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("fake.tis"), c.bytes);
+        for (const char* arguments :
+             {"fake.tis OUT.png", "--size 128 --into-empty fake.tis OUT.png"}) {
+            SCOPED_TRACE(arguments);
+            const RunResult run = Export(dir, arguments);
+            EXPECT_EQ(run.status, 8);
+            EXPECT_EQ(run.err, "tisexport: fake.tis: not a tile set\n");
+            EXPECT_FALSE(EntryExists(dir.File("OUT.png")));
+        }
+    }
+}
+
 TEST(TisExportRun, PngHoldsTheTilesAndColoursTheViewersLoaderReads) {
     const std::vector<uint8_t> set = ConvertedSet(42);
     ASSERT_GE(set.size(), size_t{tileset::kMinFileBytes});
@@ -264,12 +302,12 @@ TEST(TisExportRun, PngHoldsTheTilesAndColoursTheViewersLoaderReads) {
     const Case cases[] = {
         {"whole set", "V01.TIS", set, 0, {}},
         {"name with a blank", "my set.tis", set, 0, {}},
-        {"0-byte set",
+        {"cut right after tile 0",
          "V01.TIS",
-         {},
+         Cut(set, tileset::kCheckedBytes),
          1,
-         {"V01.TIS: ", "44 of 44 tiles unread", "palette is cut short: 0 of 16 colours"}},
-        {"cut inside the name", "V01.TIS", Cut(set, 20), 1, {"44 of 44 tiles unread"}},
+         {"V01.TIS: ", "ends before tile 1: 43 of 44 tiles unread",
+          "palette is cut short: 0 of 16 colours"}},
         {"cut between tiles 4 and 5",
          "V01.TIS",
          Cut(set, tileset::kHeaderBytes + 5 * tileset::kTileRecordBytes),
@@ -404,7 +442,16 @@ TEST(TisExportRun, AnExistingOutputIsNeverOverwritten) {
 // the same file: --into-empty writes into such a file and nothing else.
 TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
     const std::vector<uint8_t> set = ConvertedSet(11);
-    enum class Kind { kEmpty, kNew, kNonEmpty, kLinkToEmpty, kHardLink, kFifo, kOtherUser, kFolder };
+    enum class Kind {
+        kEmpty,
+        kNew,
+        kNonEmpty,
+        kLinkToEmpty,
+        kHardLink,
+        kFifo,
+        kOtherUser,
+        kFolder
+    };
     struct Case {
         const char* name;
         Kind kind;
@@ -464,8 +511,8 @@ TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
         const bool existed = lstat(out.c_str(), &before_info) == 0;
         const Fingerprint before = FingerprintOf(dir.path());
         const RunResult run = RunProcess(
-            dir.path(), std::string(TISEXPORT_PATH) + " --size 128 --into-empty V01.TIS out.png", "",
-            std::chrono::seconds(30));
+            dir.path(), std::string(TISEXPORT_PATH) + " --size 128 --into-empty V01.TIS out.png",
+            "", std::chrono::seconds(30));
         ASSERT_FALSE(run.timed_out) << Describe(run);
         if (c.written) {
             ASSERT_EQ(run.status, 0) << Describe(run);

@@ -46,12 +46,12 @@ void PutWord(std::vector<uint8_t>* bytes, int word) {
 
 }  // namespace
 
-std::vector<uint8_t> TileSetBytes(const std::string& name, int length_of_tile_0) {
+std::vector<uint8_t> TileSetBytes(const std::string& name, int length_of_tile_1) {
     std::vector<uint8_t> bytes(tileset::kHeaderBytes, 0);
     std::memcpy(bytes.data(), name.data(), std::min<size_t>(name.size(), tileset::kNameBytes));
     for (int k = 0; k < tileset::kTileCount; ++k) {
         const std::vector<uint8_t> image = TileImageOfColour(1 + k % 15);
-        const int length = k == 0 ? length_of_tile_0 : tileset::kImageBytes;
+        const int length = k == 1 ? length_of_tile_1 : tileset::kImageBytes;
         PutWord(&bytes, length);
         for (int i = 0; i < length; ++i)
             bytes.push_back(i < tileset::kImageBytes ? image[i] : 0x5A);

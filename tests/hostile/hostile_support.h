@@ -35,9 +35,9 @@ struct Rgb6 {
 Rgb6 SetColour(int j);
 // A tile set as the converter writes it: name, reserved bytes, 44 tiles of
 // one colour index each (tile k in colour 1 + k % 15), the palette of SetColour.
-// `length_of_tile_0` other than 1446 is written with that many image bytes
+// `length_of_tile_1` other than 1446 is written with that many image bytes
 // after it (none for 0 or less), so that the rest of the file stays in step.
-std::vector<uint8_t> TileSetBytes(const std::string& name, int length_of_tile_0 = 1446);
+std::vector<uint8_t> TileSetBytes(const std::string& name, int length_of_tile_1 = 1446);
 
 // The palette of an indexed PNG screenshot, 8-bit levels; empty when unreadable.
 std::vector<Rgb6> ScreenshotPalette6(const std::string& path);

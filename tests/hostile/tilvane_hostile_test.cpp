@@ -70,6 +70,13 @@ std::vector<Rgb6> SetPalette() {
     return palette;
 }
 
+// The VGA's start-up colours, which the selector is drawn in.
+std::vector<Rgb6> StartPalette() {
+    return {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+            {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+}
+
 std::vector<Rgb6> Black() {
     return std::vector<Rgb6>(16, Rgb6{0, 0, 0});
 }
@@ -93,7 +100,8 @@ void WriteSparse(const std::string& path, off_t size) {
 // it leaves unread keep that set's images. The palette the sheet shows then
 // tells how far the loader got: the file's own colours when the rest of the
 // file stayed in step with the length words, all black when the palette
-// section was never reached.
+// section was never reached. A file that is no set is never read: the
+// selector comes back, in its own colours, with a message box.
 TEST(TilvaneHostile, OddTileSetFilesLoadAtOnceWithTheDocumentedResult) {
     struct Case {
         const char* name;
@@ -103,8 +111,13 @@ TEST(TilvaneHostile, OddTileSetFilesLoadAtOnceWithTheDocumentedResult) {
     };
     const std::vector<uint8_t> whole = TileSetBytes("Hostile");
     const Case cases[] = {
-        {"0 bytes", {}, 0, Black()},
-        {"1 byte", {'H'}, 0, Black()},
+        {"0 bytes, no set", {}, 0, StartPalette()},
+        {"1 byte, no set", {'H'}, 0, StartPalette()},
+        {"cut inside tile 0, no set",
+         std::vector<uint8_t>(whole.begin(), whole.begin() + tileset::kCheckedBytes - 1), 0,
+         StartPalette()},
+        {"cut right after tile 0",
+         std::vector<uint8_t>(whole.begin(), whole.begin() + tileset::kCheckedBytes), 0, Black()},
         {"cut inside tile 10",
          std::vector<uint8_t>(whole.begin(), whole.begin() + tileset::kHeaderBytes +
                                                  10 * tileset::kTileRecordBytes + 700),
@@ -114,7 +127,7 @@ TEST(TilvaneHostile, OddTileSetFilesLoadAtOnceWithTheDocumentedResult) {
         {"length word -1", TileSetBytes("Hostile", -1), 0, SetPalette()},
         {"length word 1447", TileSetBytes("Hostile", 1447), 0, SetPalette()},
         {"length word 32767", TileSetBytes("Hostile", 32767), 0, SetPalette()},
-        {"1 GiB of zeros, sparse", {}, off_t{1} << 30, Black()},
+        {"1 GiB of zeros, sparse, no set", {}, off_t{1} << 30, StartPalette()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,15 +171,18 @@ TEST(TilvaneHostile, AShortOrLyingFileAsTheFirstSetOfTheRun) {
         std::vector<Rgb6> palette;
     };
     std::vector<uint8_t> whole_screen = TileSetBytes("Lies");
-    const size_t tile0 = tileset::kHeaderBytes + 2;
-    whole_screen[tile0] = 0x7F;  // 640 x 480
-    whole_screen[tile0 + 1] = 0x02;
-    whole_screen[tile0 + 2] = 0xDF;
-    whole_screen[tile0 + 3] = 0x01;
+    const size_t tile1 = tileset::kHeaderBytes + tileset::kTileRecordBytes + 2;
+    whole_screen[tile1] = 0x7F;  // 640 x 480
+    whole_screen[tile1 + 1] = 0x02;
+    whole_screen[tile1 + 2] = 0xDF;
+    whole_screen[tile1 + 3] = 0x01;
+    std::vector<uint8_t> tile0_only = TileSetBytes("Short");
+    tile0_only.resize(tileset::kCheckedBytes);
     const Case cases[] = {
-        {"0 bytes", {}, Black()},
-        {"name only", std::vector<uint8_t>(40, 'N'), Black()},
-        {"tile 0 claims 640 x 480 pixels", whole_screen, SetPalette()},
+        {"0 bytes, no set", {}, StartPalette()},
+        {"name only, no set", std::vector<uint8_t>(40, 'N'), StartPalette()},
+        {"tile 0 alone", tile0_only, Black()},
+        {"tile 1 claims 640 x 480 pixels", whole_screen, SetPalette()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

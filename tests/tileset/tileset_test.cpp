@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,41 @@ TEST(TileSetFormat, TilePixelReadsOneBitPerPlane) {
         if (c.x < 43) {
             EXPECT_EQ(tileset::TilePixel(image.bytes, c.x + 1, c.y), 0);
         }
+    }
+}
+
+// A set's first 1544 bytes end with its first tile's record; bytes 96 to
+// 101 are that tile's length word and size words, the same the MIME magic
+// looks for. Nothing else is looked at.
+TEST(TileSetFormat, ATileSetStartIsTheFirstTilesLengthAndSizeWords) {
+    std::vector<uint8_t> start(tileset::kCheckedBytes, 0x77);
+    const uint8_t words[] = {0xA6, 0x05, 0x2B, 0x00, 0x3B, 0x00};
+    std::copy(std::begin(words), std::end(words), start.begin() + 96);
+    struct Case {
+        const char* name;
+        int changed_byte;  // -1: none
+        std::size_t count;
+        bool is_set;
+    };
+    const Case cases[] = {
+        {"the first tile's record whole", -1, 1544, true},
+        {"one byte short of it", -1, 1543, false},
+        {"nothing", -1, 0, false},
+        {"the header only", -1, 96, false},
+        {"length word's low byte", 96, 1544, false},
+        {"length word's high byte", 97, 1544, false},
+        {"width word", 98, 1544, false},
+        {"width word's high byte", 99, 1544, false},
+        {"height word", 100, 1544, false},
+        {"height word's high byte", 101, 1544, false},
+        {"the byte before the words", 95, 1544, true},
+        {"the byte after the words", 102, 1544, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = start;
+        if (c.changed_byte >= 0) bytes[c.changed_byte] ^= 0x01;
+        EXPECT_EQ(tileset::IsTileSetStart(bytes.data(), c.count), c.is_set);
     }
 }
 

@@ -181,7 +181,8 @@ TEST_F(LoaderTest, LengthWordsBoundWhatIsStored) {
 
 // A file cut short: bytes past the end are stored as 255, tiles whose length
 // word is missing keep what they held, and colours that cannot be parsed
-// keep the previous colour's levels, black for colour 0.
+// keep the previous colour's levels, black for colour 0. A file cut before
+// the end of its first tile is no set at all: nothing of it is read.
 TEST_F(LoaderTest, AShortFileKeepsWhatItCannotReplace) {
     struct Case {
         const char* label;
@@ -192,9 +193,11 @@ TEST_F(LoaderTest, AShortFileKeepsWhatItCannotReplace) {
     };
     const int tile5_body = tileset::kHeaderBytes + 5 * tileset::kTileRecordBytes + 2;
     const Case cases[] = {
-        {"255 bytes: inside tile 0", 255, 0, 1, 0},
-        {"only the header", tileset::kHeaderBytes, -1, 0, 0},
-        {"inside the name field", 10, -1, 0, 0},
+        {"255 bytes: inside tile 0, no set", 255, -1, 0, 0},
+        {"only the header, no set", tileset::kHeaderBytes, -1, 0, 0},
+        {"inside the name field, no set", 10, -1, 0, 0},
+        {"one byte short of tile 0's end, no set", tileset::kCheckedBytes - 1, -1, 0, 0},
+        {"tile 0 and nothing after it", tileset::kCheckedBytes, -1, 1, 0},
         {"the first 700 bytes of tile 5", static_cast<size_t>(tile5_body + 700), 5, 6, 0},
         {"one byte of tile 9's length word", tileset::kHeaderBytes + 9 * 1448 + 1, -1, 9, 0},
         {"all tiles, no palette", static_cast<size_t>(tileset::kPaletteOffset), -1, 44, 0},
@@ -210,6 +213,17 @@ TEST_F(LoaderTest, AShortFileKeepsWhatItCannotReplace) {
         bytes.resize(c.size);
         Load(bytes);
 
+        if (c.size < static_cast<size_t>(tileset::kCheckedBytes)) {
+            EXPECT_EQ(tilvane::LastLoad.opened, 1);
+            EXPECT_EQ(tilvane::LastLoad.notTileSet, 1);
+            EXPECT_STREQ(tilvane::TileSet.name, "First set");
+            for (int k = 0; k < tileset::kTileCount; ++k) {
+                ASSERT_EQ(Buffer(k), first.images[k]) << "tile " << k;
+            }
+            for (int j = 0; j < 16; ++j) EXPECT_EQ(Shown(j), first.palette[j]) << "colour " << j;
+            continue;
+        }
+        EXPECT_EQ(tilvane::LastLoad.notTileSet, 0);
         std::string expected_name = "Second set";
         expected_name.resize(tileset::kNameBytes, '\0');
         for (size_t i = c.size; i < tileset::kNameBytes; ++i) expected_name[i] = '\xFF';

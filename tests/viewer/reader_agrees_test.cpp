@@ -62,14 +62,20 @@ Bytes Noise(uint32_t seed, size_t size) {
 TEST(ReaderAndLoader, ReadEveryOrdinaryAndOddSetAlike) {
     const Bytes whole = FileBytes(PatternSet("Dragons of the East"));
     const size_t tile10 = tileset::kHeaderBytes + 10 * tileset::kTileRecordBytes;
+    Bytes noise_after_tile0 = Cut(whole, tileset::kCheckedBytes);
+    const Bytes noise = Noise(7, 64000);
+    noise_after_tile0.insert(noise_after_tile0.end(), noise.begin(), noise.end());
     struct Case {
         const char* name;
         Bytes bytes;
+        bool is_set = true;  // else the loader reads nothing of it
     };
     const Case cases[] = {
         {"whole set", whole},
-        {"empty file", {}},
-        {"cut inside the name", Cut(whole, 20)},
+        {"empty file", {}, false},
+        {"cut inside the name", Cut(whole, 20), false},
+        {"noise", noise, false},
+        {"cut right after tile 0", Cut(whole, tileset::kCheckedBytes)},
         {"cut between tiles 4 and 5",
          Cut(whole, tileset::kHeaderBytes + 5 * tileset::kTileRecordBytes)},
         {"cut inside a length word", Cut(whole, tile10 + 1)},
@@ -80,7 +86,7 @@ TEST(ReaderAndLoader, ReadEveryOrdinaryAndOddSetAlike) {
         {"negative length word", WithLength(whole, 3, 0xFFFF)},
         {"palette with signs, large and bad levels",
          WithPalette(whole, "1 2 3\n-5 99 +7\n64 65 127\n99999999999 -1 0\n x 1 2\n")},
-        {"noise", Noise(7, 64000)},
+        {"tile 0, then noise", noise_after_tile0},
     };
     viewer_testing::PowerOnInGraphics();
     const std::string folder = viewer_testing::ScratchFolder("reader_agrees");
@@ -104,6 +110,21 @@ TEST(ReaderAndLoader, ReadEveryOrdinaryAndOddSetAlike) {
         tilvane::TileSetPath = path;
         tilvane::LoadTileSet();
         ASSERT_EQ(tilvane::LastLoad.opened, 1);
+        EXPECT_EQ(tilvane::LastLoad.notTileSet, c.is_set ? 0 : 1);
+        if (!c.is_set) {
+            Buffers untouched;
+            tileset::SetRecord untouched_set;
+            Scribble(&untouched, &untouched_set);
+            EXPECT_EQ(
+                std::memcmp(untouched_set.name, tilvane::TileSet.name, sizeof untouched_set.name),
+                0);
+            for (int k = 0; k < tileset::kTileCount; ++k) {
+                ASSERT_EQ(
+                    std::memcmp(untouched[k].bytes, load_buffers[k].bytes, tileset::kImageBytes), 0)
+                    << "tile " << k;
+            }
+            continue;
+        }
 
         EXPECT_EQ(std::memcmp(read_set.name, tilvane::TileSet.name, sizeof read_set.name), 0);
         for (int k = 0; k < tileset::kTileCount; ++k) {

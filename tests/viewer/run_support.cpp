@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dospc/graphics/fontdata.h"
+
 namespace viewer_run {
 
 using test_support::EncodeWithNetpbm;
@@ -87,6 +89,41 @@ Screenshot ReadScreenshot(const std::string& path) {
         shot.ok = true;
     }
     return shot;
+}
+
+bool ShowsText(const Screenshot& shot, const std::string& text) {
+    if (!shot.ok || text.empty()) return false;
+    constexpr int kGlyph = dospc::kBitmapGlyphPixels;
+    const int width = static_cast<int>(text.size()) * kGlyph;
+    const auto set = [&](int x, int y) {
+        const uint8_t* glyph = dospc::kBitmapGlyphs[static_cast<uint8_t>(text[x / kGlyph])];
+        return (glyph[y] >> (7 - x % kGlyph) & 1) != 0;
+    };
+    // The ink is the colour under the text's first glyph pixel.
+    int first_x = -1;
+    int first_y = 0;
+    for (int y = 0; y < kGlyph && first_x < 0; ++y) {
+        for (int x = 0; x < width && first_x < 0; ++x) {
+            if (set(x, y)) {
+                first_x = x;
+                first_y = y;
+            }
+        }
+    }
+    if (first_x < 0) return false;  // blanks only
+    for (int top = 0; top + kGlyph <= 480; ++top) {
+        for (int left = 0; left + width <= 640; ++left) {
+            const uint8_t ink = shot.At(left + first_x, top + first_y);
+            bool all = true;
+            for (int y = 0; y < kGlyph && all; ++y) {
+                for (int x = 0; x < width && all; ++x) {
+                    all = set(x, y) == (shot.At(left + x, top + y) == ink);
+                }
+            }
+            if (all) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace viewer_run

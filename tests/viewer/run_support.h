@@ -52,4 +52,9 @@ struct Screenshot {
 };
 Screenshot ReadScreenshot(const std::string& path);
 
+// True when `text` (code page 437 bytes) stands somewhere on the screenshot
+// in the 8 x 8 font, every glyph pixel in one colour and the pixels around
+// them in others: a message is read off the screen as the user reads it.
+bool ShowsText(const Screenshot& shot, const std::string& text);
+
 }  // namespace viewer_run

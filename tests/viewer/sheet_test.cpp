@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -288,7 +289,7 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
         bool drawn;
     };
     const Case cases[] = {
-        {"the file ends one byte into tile 0's image", 0, {0x2B, 0, 0, 0}, true, false},
+        {"the file ends one byte into tile 1's image", 1, {0x2B, 0, 0, 0}, true, false},
         {"tile 3 says 640 x 480", 3, {0x7F, 0x02, 0xDF, 0x01}, false, false},
         {"tile 3 says 44 x 61, one row too many", 3, {0x2B, 0, 0x3C, 0}, false, false},
         {"tile 3 says 49 x 60, one plane byte too wide", 3, {0x30, 0, 0x3B, 0}, false, false},
@@ -316,7 +317,9 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
                 }
             }
         }
-        const tilvane::SheetPlace& place = tilvane::kSheetPlaces[c.tile == 0 ? 0 : 9];
+        const tilvane::SheetPlace& place =
+            *std::find_if(std::begin(tilvane::kSheetPlaces), std::end(tilvane::kSheetPlaces),
+                          [&](const tilvane::SheetPlace& p) { return p.tile == c.tile; });
         ASSERT_EQ(place.tile, c.tile);
         EXPECT_EQ(
             Pick({Move(place.x + 20, place.y + 20), Down(kLeft), Up(kLeft), Step{}, Down(kLeft)}),

@@ -329,8 +329,10 @@ TEST(TilvaneRun, ATruncatedSetKeepsTheTilesItCannotReplace) {
     const Picture first = viewer_run::FirstPicture();
     ASSERT_EQ(MakeSet(dir, first, "ONE", "Whole"), "V01.TIS");
     ASSERT_EQ(MakeSet(dir, viewer_run::SecondPicture(), "TWO", "Cut short"), "V02.TIS");
+    // Cut after its first 10 tiles: still a set, which shows what it has.
+    constexpr int kTilesKept = 10;
     std::vector<uint8_t> cut = ReadBytes(dir.File("V02.TIS"));
-    cut.resize(255);
+    cut.resize(tileset::kHeaderBytes + kTilesKept * tileset::kTileRecordBytes);
     WriteBytes(dir.File("V02.TIS"), cut);
 
     const RunResult run = View(dir, kOpen +
@@ -343,20 +345,78 @@ TEST(TilvaneRun, ATruncatedSetKeepsTheTilesItCannotReplace) {
     ASSERT_TRUE(ShowsSheetOf(before, first));
     ASSERT_TRUE(shot.ok);
 
-    std::vector<uint8_t> image(tileset::kImageBytes, 0xFF);
-    std::copy(cut.begin() + 98, cut.end(), image.begin());
     for (int k = 0; k < tileset::kShownTileCount; ++k) {
         const Corner at = SheetCorner(k);
+        const uint8_t* image =
+            cut.data() + tileset::kHeaderBytes + k * tileset::kTileRecordBytes + 2;
         for (int y = 0; y < 60; ++y) {
             for (int x = 0; x < 44; ++x) {
-                const int expected =
-                    k == 0 ? tileset::TilePixel(image.data(), x, y) : before.At(at.x + x, at.y + y);
+                const int expected = k < kTilesKept ? tileset::TilePixel(image, x, y)
+                                                    : before.At(at.x + x, at.y + y);
                 ASSERT_EQ(shot.At(at.x + x, at.y + y), expected)
                     << "tile " << k << " (" << x << ", " << y << ")";
             }
         }
     }
     for (int j = 0; j < 16; ++j) EXPECT_EQ(shot.palette[j], (Rgb8{0, 0, 0})) << "colour " << j;
+}
+
+// A file that is not a set, picked in the selector: a message box names it,
+// the selector comes back, and a click on a real set's row opens that set.
+// Named on the command line: one line and status 8 before graphics mode.
+TEST(TilvaneRun, AFileThatIsNotATileSetIsNamedAndTheSelectorComesBack) {
+    ScratchDir sets;
+    const Picture picture = viewer_run::FirstPicture();
+    ASSERT_EQ(MakeSet(sets, picture, "PIC", "The real set"), "V01.TIS");
+    const std::vector<uint8_t> set = ReadBytes(sets.File("V01.TIS"));
+    // A screenshot is a PNG at hand.
+    ASSERT_EQ(View(sets, "wait 100\nscreenshot picture.png\nkey Esc\n").status, 0);
+    const std::vector<uint8_t> png = ReadBytes(sets.File("picture.png"));
+    ASSERT_GE(png.size(), 8u);
+    std::vector<uint8_t> other_size = set;
+    other_size[tileset::kHeaderBytes + 4] = 58;  // 59 rows
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"5 bytes of text", {'h', 'e', 'l', 'l', 'o'}},
+        {"a PNG", png},
+        {"a set cut inside its first tile",
+         std::vector<uint8_t>(set.begin(), set.begin() + tileset::kCheckedBytes - 1)},
+        {"a first tile with other size words", other_size},
+    };
+    // The rows of the list: fake.tis sorts before v01.tis.
+    const std::string kFirstRow = "click 150 214\n";
+    const std::string kSecondRow = "click 150 225\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("V01.TIS"), set);
+        WriteBytes(dir.File("fake.tis"), c.bytes);
+        const RunResult run = View(
+            dir, "wait 200\nscreenshot title.png\n" + kFirstRow + "wait 300\nscreenshot box.png\n" +
+                     "key Enter\nwait 300\nscreenshot back.png\n" + kSecondRow +
+                     "wait 300\nscreenshot sheet.png\n" + kQuitFromSheet);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const Screenshot box = ReadScreenshot(dir.File("box.png"));
+        EXPECT_TRUE(viewer_run::ShowsText(box, "Not a tile set: fake.tis"));
+        EXPECT_TRUE(
+            SameTitle(ReadScreenshot(dir.File("back.png")), ReadScreenshot(dir.File("title.png"))));
+        EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), picture));
+        EXPECT_EQ(ReadBytes(dir.File("fake.tis")), c.bytes);
+
+        const RunResult named = test_support::RunProcess(
+            dir.path(),
+            "printf 'screenshot drawn.png\\nkey Esc\\n' > s.txt; "
+            "DOSPC_HEADLESS=1 DOSPC_SCRIPT=s.txt " TILVANE_PATH " fake.tis",
+            "");
+        EXPECT_EQ(named.status, 8);
+        EXPECT_EQ(named.err, "tilvane: fake.tis: not a tile set\n");
+        EXPECT_EQ(named.out, "");
+        EXPECT_FALSE(test_support::Exists(dir.File("drawn.png"))) << "graphics mode was started";
+    }
 }
 
 TEST(TilvaneRun, WithoutVgaAWarningAndTheChoiceToGoOn) {
