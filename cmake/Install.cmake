@@ -85,5 +85,5 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/compress.cmake)
 include(CPack)
 
 # ---- The main job builds only what it runs ---------------------------------
-set(main_job_targets ${tilekit_programs} larrow_cursor graphics_demo make_sample_pcx)
+set(main_job_targets ${tilekit_programs} larrow_cursor graphics_demo make_sample_pcx display_answers)
 add_custom_target(main_job DEPENDS ${main_job_targets})

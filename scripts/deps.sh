@@ -7,11 +7,13 @@ set -euo pipefail
 
 # The main job: compilers, CMake, the libraries' headers (SDL2 and libpng are
 # opened at run time, but built against), the font packages the fonts are
-# generated from.
+# generated from, and what the README has a user run after it: `file` for
+# cpack's Debian package, update-mime-database and update-desktop-database.
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libx11-dev
   hershey-fonts-data console-setup-linux
+  file shared-mime-info desktop-file-utils
 )
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
 # Benchmark, netpbm's encoders, an X server with a window manager and tools
@@ -22,7 +24,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
-  dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin mandoc
+  dpkg-dev fakeroot lintian libglib2.0-bin mandoc
   tumbler dbus-daemon
 )
 

@@ -2,7 +2,7 @@
 # The main job: builds the three programs and the demo tools (no tests, in
 # build-run/ of their own), draws the emulated PC's demo screen and the
 # sample picture, converts the picture into a tile set in demo/ without a
-# window, and opens the viewer on it: in a window when there is a display,
+# window, and opens the viewer on it: in a window when the display answers,
 # else headless through a short script that keeps a screenshot of the title
 # with the file selector, the tile sheet and a magnified tile.
 set -euo pipefail
@@ -28,10 +28,13 @@ echo "Written: demo/V01.png"
 
 # The viewer finds its mouse pointer in the folder it runs in.
 cp ../build-run/viewer/Larrow.CUR .
-if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+# A display named but not there (an ssh session's stale DISPLAY, a server
+# gone) gets the headless demo too, asked as the viewer itself asks.
+if ../build-run/examples/display_answers; then
   echo "tilvane: pick the set, click tiles, right button back, Esc to quit."
   ../build-run/viewer/tilvane
 else
+  echo "No display answers: the viewer runs headless."
   cat > tilvane-demo.txt <<'END'
 # The title with the selector; a click on the set's row; the sheet; tile 5
 # magnified; back to the sheet, back to the selector, and out.

@@ -1,11 +1,13 @@
 // The commands of the README's "Making a tile set" section, run as printed
-// in a folder that holds a picture drawn off the palette by a little.
+// in a folder that holds a picture drawn off the palette by a little, and
+// the headless example, run as printed where scripts/run.sh leaves the demo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -202,6 +204,38 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
     }
 
     EXPECT_EQ(ReadBytes(dir.File("V02.TIS")), set) << "the PCX round trip";
+}
+
+// The example runs in demo/ as scripts/run.sh leaves it: the demo set made
+// from the sample picture, the pointer, and the viewer in build-run/viewer/.
+TEST(ReadmeCommands, HeadlessExampleRunsAsPrinted) {
+    const std::vector<std::string> blocks =
+        ShellBlocks(ReadText(README_PATH), "## Headless and scripted runs");
+    ASSERT_EQ(blocks.size(), 1u) << "the section's command blocks";
+
+    ScratchDir dir;
+    const std::string demo = dir.File("demo");
+    const std::string viewer = dir.File("build-run/viewer");
+    std::filesystem::create_directories(demo);
+    std::filesystem::create_directories(viewer);
+    std::filesystem::create_symlink(TILVANE_PATH, viewer + "/tilvane");
+    std::filesystem::copy_file(LARROW_PATH, demo + "/Larrow.CUR");
+    const RunResult made = RunProcess(demo,
+                                      std::string(MAKE_SAMPLE_PCX_PATH) +
+                                          " SAMPLE.PCX && DOSPC_HEADLESS=1 " + SLABRIX_PATH +
+                                          " SAMPLE >/dev/null",
+                                      "Sample tiles\n");
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    ASSERT_TRUE(Exists(demo + "/V01.TIS"));
+
+    WriteBytes(dir.File("block.sh"), std::vector<uint8_t>(blocks[0].begin(), blocks[0].end()));
+    const RunResult run =
+        RunProcess(demo, "unset DISPLAY WAYLAND_DISPLAY; sh -e ../block.sh", "");
+    EXPECT_EQ(run.status, 0) << "99: the pixel the example checks is another colour\n"
+                             << Describe(run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Exists(demo + "/sheet.png"));
+    EXPECT_TRUE(Exists(demo + "/last.png"));
 }
 
 }  // namespace
