@@ -26,6 +26,8 @@ struct Rgb8 {
     uint8_t green;
     uint8_t blue;
 };
+// Pixels are handed over as packed triples, as a browser's RGB bytes lie.
+static_assert(sizeof(Rgb8) == 3);
 
 enum MakeStatus : int {
     kMadeExact = 0,    // every tile pixel has the picture's colour at that place
