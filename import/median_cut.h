@@ -14,9 +14,15 @@ using PackedColour = uint32_t;
 constexpr PackedColour Pack(int red, int green, int blue) {
     return static_cast<PackedColour>(red << 12 | green << 6 | blue);
 }
-constexpr int RedOf(PackedColour c) { return static_cast<int>(c >> 12 & 63); }
-constexpr int GreenOf(PackedColour c) { return static_cast<int>(c >> 6 & 63); }
-constexpr int BlueOf(PackedColour c) { return static_cast<int>(c & 63); }
+constexpr int RedOf(PackedColour c) {
+    return static_cast<int>(c >> 12 & 63);
+}
+constexpr int GreenOf(PackedColour c) {
+    return static_cast<int>(c >> 6 & 63);
+}
+constexpr int BlueOf(PackedColour c) {
+    return static_cast<int>(c & 63);
+}
 
 struct WeightedColour {
     PackedColour colour;

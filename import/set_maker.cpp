@@ -114,8 +114,9 @@ MadeSet MakeSetFromIndexed(const uint8_t* indices, const Rgb8* palette, int pale
     };
     const std::vector<int>& counted = CountedPixels();
     // Pixel (0, 0) lies in no tile; its index may be anything.
-    const bool tiles_below_16 = std::all_of(counted.begin() + 1, counted.end(),
-                                            [&](int offset) { return indices[offset] < kSetColours; });
+    const bool tiles_below_16 = std::all_of(counted.begin() + 1, counted.end(), [&](int offset) {
+        return indices[offset] < kSetColours;
+    });
     if (!tiles_below_16) {
         std::vector<Rgb8> pixels(kPicturePixels, Rgb8{0, 0, 0});
         for (const int offset : counted) pixels[offset] = colour_of(indices[offset]);

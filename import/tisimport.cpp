@@ -146,8 +146,8 @@ Outcome SetFromPng(std::FILE* file, const std::string& picture_name, const std::
     std::string error;
     switch (ReadPng(file, &picture, &error)) {
         case PngResult::kBroken:
-            return {kErrorStatus, Named(picture_name, "not a PNG picture libpng can read (" + error +
-                                                          "); nothing written")};
+            return {kErrorStatus, Named(picture_name, "not a PNG picture libpng can read (" +
+                                                          error + "); nothing written")};
         case PngResult::kOtherSize:
             return {kErrorStatus,
                     Named(picture_name, std::to_string(picture.width) + " x " +
@@ -156,10 +156,9 @@ Outcome SetFromPng(std::FILE* file, const std::string& picture_name, const std::
         case PngResult::kRead:
             break;
     }
-    *made = picture.indexed
-                ? MakeSetFromIndexed(picture.indices.data(), picture.palette.data(),
-                                     static_cast<int>(picture.palette.size()), set_name)
-                : MakeSetFromRgb(picture.pixels.data(), set_name);
+    *made = picture.indexed ? MakeSetFromIndexed(picture.indices.data(), picture.palette.data(),
+                                                 static_cast<int>(picture.palette.size()), set_name)
+                            : MakeSetFromRgb(picture.pixels.data(), set_name);
     if (made->status == kMadeReduced) {
         return {kInexactStatus, Named(picture_name, std::to_string(made->picture_colours) +
                                                         " colours in the tiles, reduced to 16")};
@@ -195,8 +194,8 @@ Outcome Import(const std::string& picture_name, const std::string& output_name,
     errno = 0;
     const File file = OpenPicture(picture_name.c_str());
     if (!file) {
-        return {kErrorStatus, Named(picture_name, "cannot be opened (" + Reason(errno) +
-                                                      "); nothing written")};
+        return {kErrorStatus,
+                Named(picture_name, "cannot be opened (" + Reason(errno) + "); nothing written")};
     }
     uint8_t start[sizeof kPngSignature] = {};
     const size_t got = std::fread(start, 1, sizeof start, file.get());
@@ -208,8 +207,8 @@ Outcome Import(const std::string& picture_name, const std::string& output_name,
     } else if (got > 0 && start[0] == pcx::kFirstByte) {
         made_outcome = SetFromPcx(file.get(), picture_name, set_name, &made);
     } else if (std::ferror(file.get()) != 0) {
-        return {kErrorStatus, Named(picture_name, "cannot be read (" + Reason(errno) +
-                                                      "); nothing written")};
+        return {kErrorStatus,
+                Named(picture_name, "cannot be read (" + Reason(errno) + "); nothing written")};
     } else {
         return {kErrorStatus,
                 Named(picture_name, "neither a PNG nor a PCX picture; nothing written")};
