@@ -14,13 +14,14 @@ packages=(
   hershey-fonts-data console-setup-linux
 )
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
-# Benchmark, netpbm's encoders, an X server with a window manager and tools
+# Benchmark, netpbm's encoders, Pillow (PNGs of every kind from an encoder of
+# not ours, for tisimport's tests), an X server with a window manager and tools
 # to drive it, timing tools, and the checkers of the package, the desktop
 # files and the man pages.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  netpbm xvfb xauth xdotool x11-utils openbox
+  netpbm python3-pil xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin mandoc
 )
