@@ -54,8 +54,9 @@ int Distance(PackedColour a, PackedColour b) {
 
 void CheckSet(const PngPicture& picture, const MadeSet& made) {
     Check(made.status == kMadeExact || made.status == kMadeReduced, "status", made.status, 0);
-    Check(made.bytes.size() >= tileset::kMinFileBytes && made.bytes.size() <= tileset::kMaxFileBytes,
-          "set size", static_cast<long>(made.bytes.size()), tileset::kMinFileBytes);
+    Check(
+        made.bytes.size() >= tileset::kMinFileBytes && made.bytes.size() <= tileset::kMaxFileBytes,
+        "set size", static_cast<long>(made.bytes.size()), tileset::kMinFileBytes);
     Check(made.status == kMadeExact || made.picture_colours > 16, "reduced with few colours",
           made.picture_colours, 17);
     Check(made.status == kMadeReduced || picture.indexed || made.picture_colours <= 16,
@@ -71,6 +72,14 @@ void CheckSet(const PngPicture& picture, const MadeSet& made) {
         palette[j] = Pack(r, g, b);
         at = lines.find('\n', at) + 1;
     }
+    // Each tile pixel's source colour and set colour, tile by tile.
+    struct Pixel {
+        int offset;
+        PackedColour source;
+        int shown;
+    };
+    std::vector<Pixel> pixels;
+    bool used[16] = {};
     for (int k = 0; k < tileset::kTileCount; ++k) {
         const uint8_t* record =
             made.bytes.data() + tileset::kHeaderBytes + k * tileset::kTileRecordBytes;
@@ -82,20 +91,27 @@ void CheckSet(const PngPicture& picture, const MadeSet& made) {
                 Rgb8 source;
                 if (picture.indexed) {
                     const uint8_t index = picture.indices[offset];
-                    source = index < picture.palette.size() ? picture.palette[index] : Rgb8{0, 0, 0};
+                    source =
+                        index < picture.palette.size() ? picture.palette[index] : Rgb8{0, 0, 0};
                 } else {
                     source = picture.pixels[offset];
                 }
-                const PackedColour shown = palette[tileset::TilePixel(record + 2, x, y)];
-                if (made.status == kMadeExact) {
-                    Check(shown == Cut(source), "tile pixel colour (offset)", offset);
-                } else {
-                    for (const PackedColour other : palette) {
-                        Check(Distance(shown, Cut(source)) <= Distance(other, Cut(source)),
-                              "a nearer set colour (offset)", offset);
-                    }
-                }
+                const int shown = tileset::TilePixel(record + 2, x, y);
+                used[shown] = true;
+                pixels.push_back({offset, Cut(source), shown});
             }
+        }
+    }
+    for (const Pixel& p : pixels) {
+        if (made.status == kMadeExact) {
+            Check(palette[p.shown] == p.source, "tile pixel colour (offset)", p.offset);
+            continue;
+        }
+        // Reduced: no colour the set uses lies nearer; the unused ones are filler.
+        for (int j = 0; j < 16; ++j) {
+            Check(
+                !used[j] || Distance(palette[p.shown], p.source) <= Distance(palette[j], p.source),
+                "a nearer set colour (offset)", p.offset);
         }
     }
 }

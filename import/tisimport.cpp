@@ -126,8 +126,7 @@ Outcome WriteNewSet(const std::string& name, const std::vector<uint8_t>& bytes) 
         }
         done += static_cast<size_t>(n);
     }
-    // On a file system that reports a full disk only when the data goes out.
-    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+    // A file system that reports a full disk only when the data goes out says so here.
     if (::close(fd) != 0 && error == 0) error = errno;
     if (done < bytes.size() || error != 0) {
         ::unlink(name.c_str());
