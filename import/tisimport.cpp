@@ -170,7 +170,7 @@ Outcome SetFromPng(std::FILE* file, const std::string& picture_name, const std::
 Outcome SetFromPcx(std::FILE* file, const std::string& picture_name, const std::string& set_name,
                    MadeSet* made) {
     pcx::Header header{};
-    auto pixels = std::make_unique<uint8_t[]>(kPicturePixels);
+    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(kPicturePixels);
     const pcx::Check check = pcx::DecodePicture(file, &header, pixels.get());
     Rgb8 palette[pcx::kColours];
     for (int i = 0; i < pcx::kColours; ++i) {
