@@ -45,23 +45,29 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens the picture without blocking on a FIFO or a device and never reads
-// one: null with errno set when it is not an ordinary file.
-File OpenPicture(const char* name) {
+// one: null, with the reason in *reason, when it is not an ordinary file
+// that opens.
+File OpenPicture(const char* name, std::string* reason) {
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        *reason = "cannot be opened (" + Reason(errno) + ")";
+        return nullptr;
+    }
     struct stat info {};
-    const bool known = fstat(fd, &info) == 0;
-    if (!known || !S_ISREG(info.st_mode)) {
-        const int error = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+    if (fstat(fd, &info) != 0) {
+        *reason = "cannot be opened (" + Reason(errno) + ")";
         ::close(fd);
-        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = S_ISDIR(info.st_mode) ? "is a folder, not a picture" : "is not an ordinary file";
+        ::close(fd);
         return nullptr;
     }
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) {
-        const int error = errno;
+        *reason = "cannot be opened (" + Reason(errno) + ")";
         ::close(fd);
-        errno = error;
     }
     return File(file);
 }
@@ -190,12 +196,9 @@ Outcome Import(const std::string& picture_name, const std::string& output_name,
     if (lstat(output_name.c_str(), &taken) == 0) {
         return {kErrorStatus, Named(output_name, "already exists; it is never overwritten")};
     }
-    errno = 0;
-    const File file = OpenPicture(picture_name.c_str());
-    if (!file) {
-        return {kErrorStatus,
-                Named(picture_name, "cannot be opened (" + Reason(errno) + "); nothing written")};
-    }
+    std::string reason;
+    const File file = OpenPicture(picture_name.c_str(), &reason);
+    if (!file) return {kErrorStatus, Named(picture_name, reason + "; nothing written")};
     uint8_t start[sizeof kPngSignature] = {};
     const size_t got = std::fread(start, 1, sizeof start, file.get());
     std::rewind(file.get());

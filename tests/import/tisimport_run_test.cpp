@@ -444,7 +444,9 @@ TEST(TisImportRun, RefusalsSayWhyAndLeaveEverythingAsItWas) {
         {"a missing picture", "gone.png OUT.TIS", Setup::kNone, 8,
          "tisimport: gone.png: cannot be opened (No such file or directory); nothing written\n"},
         {"a folder as the picture", "sub OUT.TIS", Setup::kNone, 8,
-         "tisimport: sub: cannot be opened (Is a directory); nothing written\n"},
+         "tisimport: sub: is a folder, not a picture; nothing written\n"},
+        {"a FIFO as the picture", "fifo OUT.TIS", Setup::kNone, 8,
+         "tisimport: fifo: is not an ordinary file; nothing written\n"},
         {"an existing output", "ok.png OUT.TIS", Setup::kExisting, 8,
          "tisimport: OUT.TIS: already exists; it is never overwritten\n"},
         {"a dangling link as output", "ok.png OUT.TIS", Setup::kDangling, 8,
@@ -473,6 +475,7 @@ TEST(TisImportRun, RefusalsSayWhyAndLeaveEverythingAsItWas) {
         WriteBytes(dir.File("empty.pcx"), {});
         WriteBytes(dir.File("zeros.pcx"), std::vector<uint8_t>(100, 0));
         std::filesystem::create_directory(dir.File("sub"));
+        ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
         switch (c.setup) {
             case Setup::kNone:
                 break;
