@@ -538,20 +538,21 @@ TEST(TisImportRun, AFullDiskOrAFileSizeLimitLeavesNothingBehind) {
         std::string told;
     };
     const Case cases[] = {
+        {"ulimit -f 40",
+         "sh -c 'trap \"\" XFSZ; ulimit -f 40; " + program +
+             " ok.png small/OUT.TIS; echo status $?; ls -A small'",
+         "tisimport: small/OUT.TIS: cannot be written (File too large); nothing written\n"},
         // A folder of its own in a mount namespace of its own: gone with the run.
         {"a 48 KiB tmpfs",
          "unshare -rm sh -c 'mount -t tmpfs -o size=48k tmpfs small || exit 99; " + program +
              " ok.png small/OUT.TIS; echo status $?; ls -A small'",
          "tisimport: small/OUT.TIS: cannot be written (No space left on device); nothing "
          "written\n"},
-        {"ulimit -f 40",
-         "sh -c 'trap \"\" XFSZ; ulimit -f 40; " + program +
-             " ok.png small/OUT.TIS; echo status $?; ls -A small'",
-         "tisimport: small/OUT.TIS: cannot be written (File too large); nothing written\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult run = RunProcess(dir.path(), c.command, "");
+        // The last case: a skip leaves out no other.
         if (run.status == 99 || (run.status != 0 && run.out.empty())) {
             GTEST_SKIP() << "a tmpfs cannot be mounted here: " << Describe(run);
         }
