@@ -16,13 +16,15 @@ packages=(
   file shared-mime-info desktop-file-utils
 )
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
-# Benchmark, netpbm's encoders, an X server with a window manager and tools
-# to drive it, timing tools, the checkers of the package, the desktop files
-# and the man pages, and tumbler with a session bus to ask it for a thumbnail.
+# Benchmark, netpbm's encoders, Pillow (PNGs of every kind from an encoder
+# not ours, for tisimport's tests), an X server with a window manager and
+# tools to drive it, timing tools, the checkers of the package, the desktop
+# files and the man pages, and tumbler with a session bus to ask it for a
+# thumbnail.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  netpbm xvfb xauth xdotool x11-utils openbox
+  netpbm python3-pil xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
   dpkg-dev fakeroot lintian libglib2.0-bin mandoc
   tumbler dbus-daemon

@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 shift || true
-all_targets=(pcx_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz viewer_fuzz)
+all_targets=(pcx_fuzz png_fuzz tileset_fuzz script_fuzz ems_fuzz colours_fuzz cursor_fuzz areas_fuzz viewer_fuzz)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 # Largest input worth trying: a whole tile-set file, a picture with some lines.
@@ -32,7 +32,7 @@ max_len() {
   case "$1" in
     tileset_fuzz) echo 70000 ;;
     viewer_fuzz) echo 512 ;;
-    pcx_fuzz) echo 20000 ;;
+    pcx_fuzz|png_fuzz) echo 20000 ;;
     *) echo 4096 ;;
   esac
 }

@@ -1,6 +1,7 @@
 // The commands of the README's "Making a tile set" section, run as printed
-// in a folder that holds a picture drawn off the palette by a little, and
-// the headless example, run as printed where scripts/run.sh leaves the demo.
+// in a folder that holds a picture of the 16 colours in its tiles, drawn off
+// the palette by a little outside them, and the headless example, run as
+// printed where scripts/run.sh leaves the demo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,23 +135,42 @@ TEST(ReadmeCommands, TileGridTableGivesEveryTilesSpot) {
     }
 }
 
+// Every tile pixel of `set` against the picture's index there.
+template <typename Matches>
+void ExpectTiles(const std::vector<uint8_t>& set, Matches matches,
+                 const std::vector<uint8_t>& indices) {
+    for (int k = 0; k < tileset::kTileCount; ++k) {
+        const uint8_t* image =
+            set.data() + tileset::kHeaderBytes + k * tileset::kTileRecordBytes + 2;
+        const tileset::TileCorner c = tileset::kTileCorners[k];
+        for (int y = 0; y < tileset::kTileHeight; ++y) {
+            for (int x = 0; x < tileset::kTileWidth; ++x) {
+                const int picture_index = indices[(c.top + y) * kWidth + c.left + x];
+                ASSERT_TRUE(matches(tileset::TilePixel(image, x, y), picture_index))
+                    << "tile " << k << " (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
     const std::vector<std::string> blocks =
         ShellBlocks(ReadText(README_PATH), "## Making a tile set");
-    ASSERT_EQ(blocks.size(), 2u) << "the section's command blocks";
+    ASSERT_EQ(blocks.size(), 3u) << "the section's command blocks";
 
-    // A picture of palette colours, each pixel a little off its colour as an
-    // editor's smoothing leaves it; the outside of the tiles in colour 7.
+    // A picture of palette colours in the tiles; outside them colour 7, each
+    // pixel but (0, 0) a little off it, as an editor's smoothing leaves it.
     ScratchDir dir;
     std::mt19937 random(2026);
     std::vector<uint8_t> indices(kWidth * kHeight);
     std::string ppm = "P6\n640 480\n255\n";
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            const int index = TileAt(x, y) < 0 ? 7 : static_cast<int>(random() % 16);
+            const bool tile = TileAt(x, y) >= 0;
+            const int index = tile ? static_cast<int>(random() % 16) : 7;
             indices[y * kWidth + x] = static_cast<uint8_t>(index);
             for (int level : {kVga[index].r, kVga[index].g, kVga[index].b}) {
-                const int off = static_cast<int>(random() % 13) - 6;
+                const int off = tile || (x | y) == 0 ? 0 : static_cast<int>(random() % 13) - 6;
                 ppm += static_cast<char>(std::clamp(level + off, 0, 255));
             }
         }
@@ -162,8 +182,9 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
               0);
     std::remove(dir.File("tiles.ppm").c_str());
 
-    const std::string path = "PATH=" + Quote(std::string(SLABRIX_DIR) + ":" + TISEXPORT_DIR) +
-                             ":\"$PATH\"; export PATH; ";
+    const std::string path =
+        "PATH=" + Quote(std::string(SLABRIX_DIR) + ":" + TISEXPORT_DIR + ":" + TISIMPORT_DIR) +
+        ":\"$PATH\"; export PATH; ";
     for (size_t i = 0; i < blocks.size(); ++i) {
         SCOPED_TRACE("block " + std::to_string(i + 1) + ":\n" + blocks[i]);
         WriteBytes(dir.File("block.sh"), std::vector<uint8_t>(blocks[i].begin(), blocks[i].end()));
@@ -173,7 +194,33 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
         std::remove(dir.File("block.sh").c_str());
     }
 
-    const std::vector<uint8_t> set = ReadBytes(dir.File("V01.TIS"));
+    // tisimport's set: every tile pixel in its colour, the colours in the
+    // order of their first pixels.
+    const std::vector<uint8_t> imported = ReadBytes(dir.File("V01.TIS"));
+    ASSERT_GE(imported.size(), size_t{tileset::kMinFileBytes});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(imported.data())), "My tiles");
+    std::vector<std::string> levels;
+    std::string line;
+    for (size_t i = tileset::kPaletteOffset; i < imported.size(); ++i) {
+        if (imported[i] != '\n') {
+            line += static_cast<char>(imported[i]);
+        } else {
+            levels.push_back(line);
+            line.clear();
+        }
+    }
+    ASSERT_EQ(levels.size(), 16u);
+    ASSERT_NO_FATAL_FAILURE(ExpectTiles(
+        imported,
+        [&](int index, int picture_index) {
+            const Rgb8 c = kVga[picture_index];
+            return levels[index] == std::to_string(c.r >> 2) + " " + std::to_string(c.g >> 2) +
+                                        " " + std::to_string(c.b >> 2);
+        },
+        indices));
+
+    // slabrix's set from the netpbm PCX: the palette's order, the picture's indices.
+    const std::vector<uint8_t> set = ReadBytes(dir.File("V02.TIS"));
     ASSERT_GE(set.size(), size_t{tileset::kMinFileBytes});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(set.data())), "My tiles");
     std::string palette;
@@ -182,20 +229,10 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
                    std::to_string(c.b >> 2) + "\n";
     }
     EXPECT_EQ(std::string(set.begin() + tileset::kPaletteOffset, set.end()), palette);
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        const uint8_t* image =
-            set.data() + tileset::kHeaderBytes + k * tileset::kTileRecordBytes + 2;
-        const tileset::TileCorner c = tileset::kTileCorners[k];
-        for (int y = 0; y < tileset::kTileHeight; ++y) {
-            for (int x = 0; x < tileset::kTileWidth; ++x) {
-                ASSERT_EQ(tileset::TilePixel(image, x, y),
-                          indices[(c.top + y) * kWidth + c.left + x])
-                    << "tile " << k << " (" << x << ", " << y << ")";
-            }
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTiles(
+        set, [](int index, int picture_index) { return index == picture_index; }, indices));
 
-    const PngImage back = ReadPng(dir.File("V01.png"));
+    const PngImage back = ReadPng(dir.File("V02.png"));
     ASSERT_EQ(back.width, kWidth);
     ASSERT_EQ(back.height, kHeight);
     for (int i = 0; i < kWidth * kHeight; ++i) {
@@ -203,7 +240,8 @@ TEST(ReadmeCommands, MakingATileSetRunsAsPrinted) {
         ASSERT_EQ(back.indices[i], expected) << "(" << i % kWidth << ", " << i / kWidth << ")";
     }
 
-    EXPECT_EQ(ReadBytes(dir.File("V02.TIS")), set) << "the PCX round trip";
+    EXPECT_EQ(ReadBytes(dir.File("V03.TIS")), set) << "the PCX round trip";
+    EXPECT_EQ(ReadBytes(dir.File("AGAIN.TIS")), imported) << "the PNG round trip";
 }
 
 // The example runs in demo/ as scripts/run.sh leaves it: the demo set made

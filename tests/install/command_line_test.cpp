@@ -81,6 +81,7 @@ TEST(CommandLine, EveryArgumentCase) {
     const std::string slabrix = SLABRIX_PATH;
     const std::string tilvane = TILVANE_PATH;
     const std::string tisexport = TISEXPORT_PATH;
+    const std::string tisimport = TISIMPORT_PATH;
     const std::string version = TILEKIT_VERSION;
     const std::string no_display =
         "tilvane: no display to open a window on; DOSPC_HEADLESS=1 runs it headless\n";
@@ -96,6 +97,12 @@ TEST(CommandLine, EveryArgumentCase) {
          "Usage: tisexport SET.TIS PICTURE.png|PICTURE.pcx\n", Out::kStartsWith, "", false},
         {"tisexport --version", tisexport + " --version", "", 0, "tisexport " + version + "\n",
          Out::kExact, "", false},
+        {"tisimport --help", tisimport + " --help", "", 0,
+         "Usage: tisimport [--name TEXT] PICTURE SET.TIS\n", Out::kStartsWith, "", false},
+        {"tisimport --version", tisimport + " --version", "", 0, "tisimport " + version + "\n",
+         Out::kExact, "", false},
+        {"tisimport --name without a picture", tisimport + " --name X", "", 2, "", Out::kExact,
+         "usage: tisimport [--name TEXT] PICTURE SET.TIS\n", false},
         {"tilvane --help", tilvane + " --help", "", 0, "Usage: tilvane [FOLDER | SET.TIS]\n",
          Out::kStartsWith, "", false},
         {"tilvane --version", tilvane + " --version", "", 0, "tilvane " + version + "\n",

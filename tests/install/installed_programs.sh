@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 
-for program in slabrix tilvane tisexport; do
+for program in slabrix tilvane tisexport tisimport; do
     [ -x "$prefix/bin/$program" ] || fail "$prefix/bin/$program is not installed"
 done
 [ -f "$prefix/share/tilvane/Larrow.CUR" ] || fail "no $prefix/share/tilvane/Larrow.CUR"
@@ -37,6 +37,8 @@ echo "Installed set" | "$prefix/bin/slabrix" SAMPLE >slabrix.out 2>&1 ||
 
 "$prefix/bin/tisexport" V01.TIS V01.png || fail "tisexport: status $?"
 file V01.png | grep -q 'PNG image data, 640 x 480' || fail "V01.png: $(file V01.png)"
+"$prefix/bin/tisimport" --name "Installed set" V01.png V02.TIS || fail "tisimport: status $?"
+cmp V01.TIS V02.TIS || fail "the set did not come back from V01.png"
 
 # Headless: the sheet of the set named on the command line (the sample's
 # tile 0, white frame and field of colour 1, and tile 1, field of colour 2,

@@ -27,7 +27,7 @@ ninja -C "$work/build" -t commands "$target" >"$work/commands.log"
 linked=$(grep -oE ' -o [^ ]+' "$work/commands.log" | awk '{print $2}' | grep -v '\.o$' | sort -u)
 echo "the main job links:"
 echo "$linked"
-for program in converter/slabrix viewer/tilvane export/tisexport; do
+for program in converter/slabrix viewer/tilvane export/tisexport import/tisimport; do
     grep -qx "$program" <<<"$linked" || fail "the main job does not build $program"
 done
 if grep -E '(^|/)(tests|bench|fuzz)/|_tests?$|_bench$|_fuzz$' <<<"$linked"; then

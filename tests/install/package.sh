@@ -57,7 +57,7 @@ for library in libsdl2-2.0-0 libx11-6 libpng16-16 zlib1g; do
 done
 
 dpkg-deb -x "$deb" "$work/root"
-for program in slabrix tilvane tisexport; do
+for program in slabrix tilvane tisexport tisimport; do
     info=$(file -b "$work/root/usr/bin/$program")
     grep -q ', stripped' <<<"$info" || fail "$program is not stripped: $info"
 done
