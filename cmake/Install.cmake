@@ -21,15 +21,22 @@ endforeach()
 
 add_executable(icongen ${PROJECT_SOURCE_DIR}/tools/icongen/icongen.cpp)
 target_link_libraries(icongen PRIVATE PNG::PNG)
-set(TILEKIT_ICON_SIZES 48 256)
+# Every size a desktop may ask for, so that none is shrunk from another: whole
+# multiples of the 16 px drawing, and 24 px from a drawing of its own.
+set(TILEKIT_ICON_SIZES 16 24 32 48 64 128 256)
 set(icon_files)
 foreach(size IN LISTS TILEKIT_ICON_SIZES)
   set(icon ${CMAKE_BINARY_DIR}/desktop/${size}x${size}/tilvane.png)
+  if(size EQUAL 24)
+    set(art ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon-24.txt)
+  else()
+    set(art ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon.txt)
+  endif()
   add_custom_command(
     OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop/${size}x${size}
-    COMMAND icongen ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon.txt ${size} ${icon}
-    DEPENDS icongen ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon.txt
+    COMMAND icongen ${art} ${size} ${icon}
+    DEPENDS icongen ${art}
     COMMENT "Making the ${size} px icon")
   list(APPEND icon_files ${icon})
 endforeach()

@@ -3,7 +3,9 @@
 
 #include "cli/about.h"
 #include "dospc/dos/dos.h"
+#include "dospc/host/host.h"
 #include "dospc/machine/machine.h"
+#include "tilvane/window_icon.h"
 #include "viewer/arguments.h"
 #include "viewer/tilvane.h"
 
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
         return tilvane::kWrongArgumentStatus;
     }
     dospc::PowerOn("tilvane");
+    dospc::HostSetIcon(kIconRgba, kIconSide, kIconSide);
     // Without a display the viewer would run unseen, with the terminal taken
     // for its keyboard: say so and stop before graphics mode.
     if (dospc::NoDisplayForWindow()) {

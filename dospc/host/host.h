@@ -8,6 +8,11 @@
 
 namespace dospc {
 
+// The program's icon for its windows: width x height pixels of 4 bytes (red,
+// green, blue, alpha), rows top first; the host keeps a copy. Handed over
+// before the window opens; the emulated PC itself knows no program's icon.
+void HostSetIcon(const uint8_t* rgba, int width, int height);
+
 // Opens the window; false when no display can be had (the run goes on headless).
 bool HostOpenWindow(const char* title, bool mute);
 bool HostWindowOpen();

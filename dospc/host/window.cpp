@@ -16,6 +16,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"
 #include "dospc/host/private/audio.h"
+#include "dospc/host/private/icon.h"
 #include "dospc/host/private/keyboard.h"
 #include "dospc/host/private/picture.h"
 #include "dospc/host/private/sdl_library.h"
@@ -654,6 +655,7 @@ bool HostOpenWindow(const char* title, bool mute) {
         host.window.reset();
         return false;
     }
+    ApplyWindowIcon(w.window.get());
     // The picture is drawn on the window surface and only its changed parts
     // are sent. On X11 that surface is shared memory of the X server's own;
     // through SDL's default, a 3D renderer's texture, every caret blink would
