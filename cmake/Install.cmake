@@ -84,9 +84,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Libraries opened with dlopen, which dpkg-shlibdeps cannot see: SDL2 for
-# the window, Xlib to ask whether the display is there, libpng and zlib for
-# pictures and screenshots.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libpng16-16, zlib1g")
+# the window, Xlib and Wayland's client library to ask whether the display is
+# there (and, on Wayland, has an input seat), libpng and zlib for pictures and
+# screenshots.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libwayland-client0, libpng16-16, zlib1g")
 # Man pages and the changelog are compressed in the package only.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/compress.cmake)
 include(CPack)

@@ -19,9 +19,10 @@ constexpr char kHelp[] =
     "opens that set's sheet at once. Esc in the file selector ends it.\n"
     "Without a display, DOSPC_HEADLESS=1 runs it headless.\n"
     "\n"
-    "Exit status: 0 a normal end; 1 no display, or the display was lost;\n"
-    "2 a DOSPC_* setting is wrong; 3 a headless run waits for input that cannot\n"
-    "come; 8 a wrong argument, no VGA, or no memory for the tiles.\n"
+    "Exit status: 0 a normal end; 1 no display (or one with no input seat), or the\n"
+    "display was lost; 2 a DOSPC_* setting is wrong; 3 a headless run waits for\n"
+    "input that cannot come; 8 a wrong argument, no VGA, or no memory for the\n"
+    "tiles.\n"
     "\n"
     "More in the manual: man tilvane\n";
 
@@ -43,6 +44,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "tilvane: no display to open a window on; DOSPC_HEADLESS=1 runs it "
                      "headless\n");
+        dospc::exit(tilvane::kNoDisplayStatus);
+    }
+    // A compositor without a pointer or keyboard could not work the viewer,
+    // and SDL's start would crash on it.
+    if (dospc::NoSeatForWindow()) {
+        std::fprintf(stderr,
+                     "tilvane: the Wayland compositor offers no input seat (no pointer or "
+                     "keyboard) for the window\n");
         dospc::exit(tilvane::kNoDisplayStatus);
     }
     // Through the machine's end, which turns a clean status into a failure
