@@ -21,15 +21,22 @@ endforeach()
 
 add_executable(icongen ${PROJECT_SOURCE_DIR}/tools/icongen/icongen.cpp)
 target_link_libraries(icongen PRIVATE PNG::PNG)
-set(TILEKIT_ICON_SIZES 48 256)
+# Every size a desktop may ask for, so that none is shrunk from another: whole
+# multiples of the 16 px drawing, and 24 px from a drawing of its own.
+set(TILEKIT_ICON_SIZES 16 24 32 48 64 128 256)
 set(icon_files)
 foreach(size IN LISTS TILEKIT_ICON_SIZES)
   set(icon ${CMAKE_BINARY_DIR}/desktop/${size}x${size}/tilvane.png)
+  if(size EQUAL 24)
+    set(art ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon-24.txt)
+  else()
+    set(art ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon.txt)
+  endif()
   add_custom_command(
     OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop/${size}x${size}
-    COMMAND icongen ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon.txt ${size} ${icon}
-    DEPENDS icongen ${PROJECT_SOURCE_DIR}/desktop/tilvane-icon.txt
+    COMMAND icongen ${art} ${size} ${icon}
+    DEPENDS icongen ${art}
     COMMENT "Making the ${size} px icon")
   list(APPEND icon_files ${icon})
 endforeach()
@@ -79,9 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Libraries opened with dlopen, which dpkg-shlibdeps cannot see: SDL2 for
-# the window, Xlib to ask whether the display is there, libpng and zlib for
-# pictures and screenshots.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libpng16-16, zlib1g")
+# the window, Xlib and Wayland's client library to ask whether the display is
+# there (and, on Wayland, has an input seat), libpng and zlib for pictures and
+# screenshots.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libx11-6, libwayland-client0, libpng16-16, zlib1g")
 # Man pages and the changelog are compressed in the package only.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/compress.cmake)
 include(CPack)

@@ -18,13 +18,13 @@ packages=(
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
 # Benchmark, netpbm's encoders, Pillow (PNGs of every kind from an encoder
 # not ours, for tisimport's tests), an X server with a window manager and
-# tools to drive it, timing tools, the checkers of the package, the desktop
-# files and the man pages, and tumbler with a session bus to ask it for a
-# thumbnail.
+# tools to drive it, a Wayland compositor (weston, with its screenshot
+# client), timing tools, the checkers of the package, the desktop files and
+# the man pages, and tumbler with a session bus to ask it for a thumbnail.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  netpbm python3-pil xvfb xauth xdotool x11-utils openbox
+  netpbm python3-pil xvfb xauth xdotool x11-utils openbox weston
   hyperfine time imagemagick
   dpkg-dev fakeroot lintian libglib2.0-bin mandoc
   tumbler dbus-daemon

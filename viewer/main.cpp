@@ -3,7 +3,9 @@
 
 #include "cli/about.h"
 #include "dospc/dos/dos.h"
+#include "dospc/host/host.h"
 #include "dospc/machine/machine.h"
+#include "tilvane/window_icon.h"
 #include "viewer/arguments.h"
 #include "viewer/tilvane.h"
 
@@ -22,10 +24,10 @@ constexpr char kHelp[] =
     "Ctrl+C or Ctrl+Z end it anywhere; Alt+Enter switches window and full screen.\n"
     "Without a display, DOSPC_HEADLESS=1 runs it headless.\n"
     "\n"
-    "Exit status: 0 a normal end; 1 no display, or the display was lost;\n"
-    "2 a DOSPC_* setting is wrong; 3 a headless run waits for input that cannot\n"
-    "come; 8 a wrong argument or a file that is not a tile set, no VGA, or no\n"
-    "memory for the tiles.\n"
+    "Exit status: 0 a normal end; 1 no display (or one with no input seat), or the\n"
+    "display was lost; 2 a DOSPC_* setting is wrong; 3 a headless run waits for\n"
+    "input that cannot come; 8 a wrong argument or a file that is not a tile set,\n"
+    "no VGA, or no memory for the tiles.\n"
     "\n"
     "More in the manual: man tilvane\n";
 
@@ -40,12 +42,21 @@ int main(int argc, char** argv) {
         return tilvane::kWrongArgumentStatus;
     }
     dospc::PowerOn("tilvane");
+    dospc::HostSetIcon(kIconRgba, kIconSide, kIconSide);
     // Without a display the viewer would run unseen, with the terminal taken
     // for its keyboard: say so and stop before graphics mode.
     if (dospc::NoDisplayForWindow()) {
         std::fprintf(stderr,
                      "tilvane: no display to open a window on; DOSPC_HEADLESS=1 runs it "
                      "headless\n");
+        dospc::exit(tilvane::kNoDisplayStatus);
+    }
+    // A compositor without a pointer or keyboard could not work the viewer,
+    // and SDL's start would crash on it.
+    if (dospc::NoSeatForWindow()) {
+        std::fprintf(stderr,
+                     "tilvane: the Wayland compositor offers no input seat (no pointer or "
+                     "keyboard) for the window\n");
         dospc::exit(tilvane::kNoDisplayStatus);
     }
     // Through the machine's end, which turns a clean status into a failure

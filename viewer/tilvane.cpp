@@ -176,6 +176,9 @@ void DrawTitleScreen() {
 }
 
 int RunMainLoop() {
+    // Started where no sets are (a desktop's menu starts it in the home
+    // folder), the first dialog still offers Path and Filespec.
+    bool firstDialog = true;
     do {
         toolkit::HideMouse();
         dospc::clearviewport();
@@ -188,6 +191,8 @@ int RunMainLoop() {
         dospc::setcolor(0);
         toolkit::ShowMouse();
         if (Observer.selectorStarting != nullptr) Observer.selectorStarting();
+        toolkit::OptionsAtEmptyStart = firstDialog ? 1 : 0;
+        firstDialog = false;
         toolkit::SelectFile("Select file:", "", kSelectorX, kSelectorY, &SelectorSpec,
                             &SelectorPath, "", 0, 0, 1, 1, 1, &Files, &ChosenEntry, &TickedEntries);
         // The click that closed the selector must be over.

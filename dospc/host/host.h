@@ -8,11 +8,21 @@
 
 namespace dospc {
 
-// Opens the window; false when no display can be had (the run goes on headless).
+// The program's icon for its windows: width x height pixels of 4 bytes (red,
+// green, blue, alpha), rows top first; the host keeps a copy. Handed over
+// before the window opens; the emulated PC itself knows no program's icon.
+void HostSetIcon(const uint8_t* rgba, int width, int height);
+
+// Opens the window; false when no display can be had (the run goes on
+// headless), a Wayland compositor without an input seat included.
 bool HostOpenWindow(const char* title, bool mute);
 bool HostWindowOpen();
 // Whether a window could be opened now: a display is named and answers.
 bool HostDisplayReachable();
+// The only display that answers is a Wayland compositor that offers no input
+// seat (no pointer, no keyboard): no window opens there, as SDL 2.26 would
+// crash in its start.
+bool HostSeatMissing();
 void HostCloseWindow();
 
 // Handles pending window events (pointer, buttons, keys, close request) and

@@ -20,12 +20,14 @@ bool Bind(void* handle, const char* name, Function* slot) {
 bool BindAll(void* handle) {
     SdlLibrary& l = library;
     return Bind(handle, "SDL_CloseAudioDevice", &l.CloseAudioDevice) &&
+           Bind(handle, "SDL_CreateRGBSurfaceWithFormatFrom", &l.CreateRGBSurfaceWithFormatFrom) &&
            Bind(handle, "SDL_CreateWindow", &l.CreateWindow) &&
            Bind(handle, "SDL_DestroyWindow", &l.DestroyWindow) &&
            Bind(handle, "SDL_EnableScreenSaver", &l.EnableScreenSaver) &&
            Bind(handle, "SDL_EventState", &l.EventState) &&
            Bind(handle, "SDL_FillRect", &l.FillRect) &&
            Bind(handle, "SDL_FlushEvent", &l.FlushEvent) &&
+           Bind(handle, "SDL_FreeSurface", &l.FreeSurface) &&
            Bind(handle, "SDL_GetCurrentVideoDriver", &l.GetCurrentVideoDriver) &&
            Bind(handle, "SDL_GetDisplayBounds", &l.GetDisplayBounds) &&
            Bind(handle, "SDL_GetDisplayUsableBounds", &l.GetDisplayUsableBounds) &&
@@ -48,6 +50,7 @@ bool BindAll(void* handle) {
            Bind(handle, "SDL_ResetKeyboard", &l.ResetKeyboard) &&
            Bind(handle, "SDL_SetHint", &l.SetHint) &&
            Bind(handle, "SDL_SetWindowFullscreen", &l.SetWindowFullscreen) &&
+           Bind(handle, "SDL_SetWindowIcon", &l.SetWindowIcon) &&
            Bind(handle, "SDL_SetWindowMinimumSize", &l.SetWindowMinimumSize) &&
            Bind(handle, "SDL_SetWindowPosition", &l.SetWindowPosition) &&
            Bind(handle, "SDL_SetWindowSize", &l.SetWindowSize) &&

@@ -16,9 +16,11 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"
 #include "dospc/host/private/audio.h"
+#include "dospc/host/private/icon.h"
 #include "dospc/host/private/keyboard.h"
 #include "dospc/host/private/picture.h"
 #include "dospc/host/private/sdl_library.h"
+#include "dospc/host/private/wayland_seat.h"
 #include "dospc/host/private/x11_watch.h"
 #include "dospc/mouse/mouse.h"
 #include "dospc/speaker/speaker.h"
@@ -167,12 +169,17 @@ bool DisplayAvailable() {
 
 // Only the kinds of display the variables name are tried: a stale DISPLAY
 // must not lead SDL on to Wayland's client library, which complains on
-// standard error about a session it was never asked about.
-const char* VideoDrivers() {
-    if (!VariableSet("WAYLAND_DISPLAY")) {
+// standard error about a session it was never asked about. Nor is a
+// compositor without an input seat, on which SDL's start crashes.
+const char* VideoDrivers(bool wayland_usable) {
+    if (!wayland_usable) {
         return "x11";
     }
     return VariableSet("DISPLAY") ? "x11,wayland" : "wayland";
+}
+
+bool WaylandUsable() {
+    return VariableSet("WAYLAND_DISPLAY") && AskWaylandCompositor() == WaylandAnswer::kSeat;
 }
 
 // The largest whole multiple of the picture that fits the desktop.
@@ -631,12 +638,16 @@ bool HostOpenWindow(const char* title, bool mute) {
     }
     host.close_requested = false;
     host.loss = WindowLoss::kNone;
-    if (!DisplayAvailable() || !LoadSdlLibrary()) {
+    if (!DisplayAvailable()) {
+        return false;
+    }
+    const bool wayland_usable = WaylandUsable();
+    if ((!wayland_usable && !VariableSet("DISPLAY")) || !LoadSdlLibrary()) {
         return false;
     }
     // Ctrl-C belongs to the machine, not to SDL's quit event.
     Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    Sdl().SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers());
+    Sdl().SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers(wayland_usable));
     Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     Sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     Sdl().SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -654,6 +665,7 @@ bool HostOpenWindow(const char* title, bool mute) {
         host.window.reset();
         return false;
     }
+    ApplyWindowIcon(w.window.get());
     // The picture is drawn on the window surface and only its changed parts
     // are sent. On X11 that surface is shared memory of the X server's own;
     // through SDL's default, a 3D renderer's texture, every caret blink would
@@ -681,20 +693,14 @@ bool HostOpenWindow(const char* title, bool mute) {
     return true;
 }
 
-bool HostDisplayReachable() {
-    if (host.window) {
-        return true;
-    }
-    // SDL tries Wayland whenever it is named.
-    if (VariableSet("WAYLAND_DISPLAY")) {
-        return true;
-    }
+namespace {
+
+// Asked of Xlib, the library SDL's X11 driver opens, not of SDL: its video
+// started and stopped here, the window that follows may fail to open.
+bool XDisplayAnswers() {
     if (!VariableSet("DISPLAY")) {
         return false;
     }
-    // Asked of Xlib, the library SDL's X11 driver opens, not of SDL: its
-    // video started and stopped here, the window that follows may fail to
-    // open.
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (xlib == nullptr) {
         return false;
@@ -713,6 +719,23 @@ bool HostDisplayReachable() {
     }
     dlclose(xlib);
     return reachable;
+}
+
+}  // namespace
+
+bool HostDisplayReachable() {
+    if (host.window) {
+        return true;
+    }
+    if (VariableSet("WAYLAND_DISPLAY") && AskWaylandCompositor() != WaylandAnswer::kNoCompositor) {
+        return true;
+    }
+    return XDisplayAnswers();
+}
+
+bool HostSeatMissing() {
+    return !host.window && VariableSet("WAYLAND_DISPLAY") &&
+           AskWaylandCompositor() == WaylandAnswer::kNoSeat && !XDisplayAnswers();
 }
 
 bool HostWindowOpen() {

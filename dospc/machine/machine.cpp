@@ -247,8 +247,8 @@ bool NoteActivity(bool input_fired) {
     const uint16_t buttons = MouseDriverButtons();
     const bool keys = BiosKeyAvailable();
     const bool changed = input_fired || generation != state.screen_generation ||
-                         x != state.pointer_x || y != state.pointer_y ||
-                         buttons != state.buttons || keys != state.keys_waiting;
+                         x != state.pointer_x || y != state.pointer_y || buttons != state.buttons ||
+                         keys != state.keys_waiting;
     state.screen_generation = generation;
     state.pointer_x = x;
     state.pointer_y = y;
@@ -367,9 +367,21 @@ bool HeadlessRun() {
     return state.headless;
 }
 
-bool NoDisplayForWindow() {
+namespace {
+
+bool WindowWanted() {
     return state.config.screen == ScreenSetting::kProgramDefault && !state.headless &&
-           state.config.script_path.empty() && !HostDisplayReachable();
+           state.config.script_path.empty();
+}
+
+}  // namespace
+
+bool NoDisplayForWindow() {
+    return WindowWanted() && !HostDisplayReachable();
+}
+
+bool NoSeatForWindow() {
+    return WindowWanted() && HostSeatMissing();
 }
 
 uint64_t MachinePollCount() {

@@ -50,6 +50,9 @@ bool HeadlessRun();
 // has no script, and no display can be opened: a run that would go on
 // unseen. Asks the display, so it is called once, before graphics mode.
 bool NoDisplayForWindow();
+// The same, for a run whose only display is a Wayland compositor without an
+// input seat, where no window can open (HostSeatMissing).
+bool NoSeatForWindow();
 
 // One input poll: every read of the mouse position, buttons, press or release
 // data and every keyboard check calls this. It advances the virtual clock,

@@ -142,6 +142,9 @@ TEST(CommandLine, EveryArgumentCase) {
          false},
         {"tilvane with a display named that is not there", "DISPLAY=:4077 " + tilvane, "", 1, "",
          Out::kExact, no_display, false},
+        {"tilvane with a Wayland display named that is not there",
+         "XDG_RUNTIME_DIR=" + Quote(dir.path()) + " WAYLAND_DISPLAY=no-compositor " + tilvane, "",
+         1, "", Out::kExact, no_display, false},
         {"tilvane headless, no script, standard input not a terminal",
          "DOSPC_HEADLESS=1 " + tilvane, "", 3, "", Out::kExact,
          "no input can come: standard input is not a terminal and no script was given "

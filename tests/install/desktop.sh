@@ -2,7 +2,8 @@
 # The desktop files as a desktop uses them: the .desktop entry validates,
 # the MIME type is found by glob in any case and by magic for a set without
 # its suffix (and not for a picture), the thumbnailer's Exec line writes a
-# PNG no larger than the size asked for, and the icons have their sizes.
+# PNG no larger than the size asked for, and the icons have their sizes,
+# drawn in whole blocks.
 # Usage: desktop.sh SOURCE_DIR BUILD_DIR SLABRIX MAKE_SAMPLE_PCX TISEXPORT
 set -euo pipefail
 
@@ -70,8 +71,16 @@ for size in 128 48 1000; do
         fail "a thumbnail of $width x $height for size $size"
 done
 
-for size in 48 256; do
+# Every installed size is there; each whole multiple of 16 is the 16 px
+# drawing in whole blocks (nothing resampled), and 24 px a drawing of its own.
+small="$build/desktop/16x16/tilvane.png"
+for size in 16 24 32 48 64 128 256; do
     icon="$build/desktop/${size}x${size}/tilvane.png"
     file -b "$icon" | grep -q "PNG image data, $size x $size" || fail "icon $icon: $(file -b "$icon")"
+    [ $((size % 16)) -eq 0 ] || continue
+    command -v convert >/dev/null || continue
+    blocks=$(convert "$small" -filter point -resize "${size}x${size}" -depth 8 RGBA:- | md5sum)
+    [ "$blocks" = "$(convert "$icon" -depth 8 RGBA:- | md5sum)" ] ||
+        fail "icon $icon is not the 16 px drawing in blocks of $((size / 16))"
 done
 echo "desktop files checked"

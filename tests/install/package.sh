@@ -52,7 +52,7 @@ description=$(dpkg-deb -f "$deb" Description)
 [ -n "$(sed -n 1p <<<"$description")" ] || fail "no short description"
 [ "$(wc -l <<<"$description")" -gt 2 ] || fail "no long description"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2-2.0-0 libx11-6 libpng16-16 zlib1g; do
+for library in libsdl2-2.0-0 libx11-6 libwayland-client0 libpng16-16 zlib1g; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 

@@ -72,11 +72,12 @@ std::string MakeSet(const ScratchDir& dir, const Picture& picture, const std::st
     return run.out.substr(at + marker.size(), 7);
 }
 
-RunResult View(const ScratchDir& dir, const std::string& script, const std::string& environment) {
+RunResult View(const ScratchDir& dir, const std::string& script, const std::string& environment,
+               const std::string& arguments) {
     WriteText(dir.File("script.txt"), script);
     return RunProcess(dir.path(),
                       "env DOSPC_HEADLESS=1 DOSPC_SCRIPT=script.txt DOSPC_SCREENSHOT=last.png " +
-                          environment + " " + TILVANE_PATH,
+                          environment + " " + TILVANE_PATH + " " + arguments,
                       "");
 }
 

@@ -39,9 +39,10 @@ std::string MakeSet(const ScratchDir& dir, const Picture& picture, const std::st
                     const std::string& set_name);
 
 // Runs tilvane headless in `dir` with `script`; the last screen goes to
-// dir/last.png. `environment` adds variables (e.g. "DOSPC_ADAPTER=ega").
+// dir/last.png. `environment` adds variables (e.g. "DOSPC_ADAPTER=ega"),
+// `arguments` the command line's (words for /bin/sh).
 RunResult View(const ScratchDir& dir, const std::string& script,
-               const std::string& environment = "");
+               const std::string& environment = "", const std::string& arguments = "");
 
 struct Screenshot {
     bool ok = false;

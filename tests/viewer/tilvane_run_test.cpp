@@ -500,20 +500,108 @@ TEST(TilvaneRun, AClosingScreenshotThatCannotBeWrittenFailsTheRun) {
         << run.err;
 }
 
-TEST(TilvaneRun, AFolderWithoutSetsEndsTheRunOnceTheSelectorHasSaidSo) {
-    ScratchDir dir;
-    WriteBytes(dir.File("notes.txt"), {'x'});
-    const RunResult run = View(dir, "wait 300\nscreenshot message.png\nkey Enter\n");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
-    const Screenshot message = ReadScreenshot(dir.File("message.png"));
-    const Screenshot last = ReadScreenshot(dir.File("last.png"));
-    ASSERT_TRUE(message.ok);
-    ASSERT_TRUE(last.ok);
-    // The message box in the middle, then nothing but the title.
-    EXPECT_NE(message.At(320, 245), 0);
-    for (int y = 175; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) ASSERT_EQ(last.At(x, y), 0) << "(" << x << ", " << y << ")";
+// Started where there are no sets, the first selector says so, then opens
+// its options menu on its empty frame, where the menu opens over a list: a
+// folder of sets typed as the path is listed, and a click opens one. The
+// same after `tilvane FOLDER` on an empty folder, and for the first selector
+// after `tilvane SET` when the set's folder holds no *.tis.
+TEST(TilvaneRun, AFirstSelectorWithoutSetsOpensItsOptionsMenuForAPath) {
+    const Picture first = viewer_run::FirstPicture();
+    const Picture second = viewer_run::SecondPicture();
+    ScratchDir made;
+    ASSERT_EQ(MakeSet(made, first, "ONE", "Alone"), "V01.TIS");
+    ASSERT_EQ(MakeSet(made, second, "TWO", "Elsewhere"), "V02.TIS");
+    struct Case {
+        const char* name;
+        const char* arguments;
+        const char* before;  // script lines before the first selector
+    };
+    const Case cases[] = {
+        {"no sets in the current folder", "", ""},
+        {"tilvane FOLDER on an empty folder", "empty", ""},
+        {"after tilvane SET, its folder without *.tis", "lone/alone.set",
+         "wait 300\nscreenshot lone.png\nclick 600 30\nwait 300\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("notes.txt"), {'x'});
+        std::filesystem::create_directories(dir.File("empty"));
+        std::filesystem::create_directories(dir.File("lone"));
+        std::filesystem::create_directories(dir.File("sets"));
+        std::filesystem::copy_file(made.File("V01.TIS"), dir.File("lone/alone.set"));
+        std::filesystem::copy_file(made.File("V02.TIS"), dir.File("sets/V02.TIS"));
+        const RunResult run = View(dir,
+                                   std::string(c.before) +
+                                       "wait 300\nscreenshot message.png\nkey Enter\n"
+                                       "wait 300\nscreenshot menu.png\n"
+                                       "key p\nkey Enter\nwait 200\ntype sets/\nkey Enter\n"
+                                       "wait 300\nscreenshot list.png\n"
+                                       // The menu over the list, for its place.
+                                       "key Alt+O\nwait 300\nscreenshot list-menu.png\n"
+                                       "key Esc\nwait 300\n"
+                                       "click 150 215\nwait 300\nscreenshot sheet.png\n" +
+                                       kQuitFromSheet,
+                                   "", c.arguments);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        if (c.before[0] != '\0') {
+            EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("lone.png")), first));
+        }
+        const Screenshot message = ReadScreenshot(dir.File("message.png"));
+        const Screenshot menu = ReadScreenshot(dir.File("menu.png"));
+        const Screenshot list = ReadScreenshot(dir.File("list.png"));
+        const Screenshot list_menu = ReadScreenshot(dir.File("list-menu.png"));
+        ASSERT_TRUE(message.ok && menu.ok && list.ok && list_menu.ok);
+        // The message alone, then the dialog's frame where the list box
+        // opens, and the menu.
+        EXPECT_NE(message.At(320, 245), 0);
+        EXPECT_EQ(message.At(90, 190), 0);
+        EXPECT_NE(list.At(90, 190), 0);
+        EXPECT_EQ(menu.At(90, 190), list.At(90, 190));
+        // The menu box, (184, 236) to (276, 303) over the empty frame, is
+        // the one that opens over a list of one row, one line (11 pixels)
+        // lower.
+        int differing = 0;
+        for (int y = 236; y <= 303; ++y) {
+            for (int x = 184; x <= 276; ++x) differing += menu.At(x, y) != list_menu.At(x, y + 11);
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(message.At(190, 280), 0);
+        EXPECT_NE(menu.At(190, 280), 0);
+        EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), second));
+    }
+}
+
+// Left with no pattern that matches, the first selector's menu ends the run
+// as the message alone used to: status 0, nothing left but the title.
+TEST(TilvaneRun, LeavingTheFirstSelectorsMenuWithoutSetsEndsTheRun) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"Esc in the menu", "wait 300\nkey Enter\nwait 300\nkey Esc\n"},
+        {"a path without sets, its message, then Esc",
+         "wait 300\nkey Enter\nwait 300\nkey p\nkey Enter\nwait 200\ntype empty/\nkey Enter\n"
+         "wait 300\nscreenshot again.png\nkey Enter\nwait 300\nkey Esc\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("notes.txt"), {'x'});
+        std::filesystem::create_directories(dir.File("empty"));
+        const RunResult run = View(dir, c.script);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+        const Screenshot last = ReadScreenshot(dir.File("last.png"));
+        ASSERT_TRUE(last.ok);
+        for (int y = 175; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                ASSERT_EQ(last.At(x, y), 0) << "(" << x << ", " << y << ")";
+            }
+        }
     }
 }
 

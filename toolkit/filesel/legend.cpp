@@ -71,13 +71,12 @@ void PlaceBeside(const Menu* parent, Menu* sub) {
 
 }  // namespace
 
-void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t options,
-                   uint8_t save) {
+namespace {
+
+// Fills a record InitMenu prepared with the items' texts and places,
+// hanging from (x, y).
+void SetUpKeyLegend(Menu* legend, int16_t x, int16_t y, uint8_t multiple, uint8_t options) {
     const int16_t items = options ? 4 : 3;
-    InitMenu(items, legend, &SaveStatus);
-    // Without all its buffers the record cannot be used; its item count
-    // tells the caller.
-    if (SaveStatus != 0) return;
     SetText(legend, LegendFinish, multiple ? MultipleFinishText : FinishText);
     SetText(legend, LegendCancel, CancelText);
     SetText(legend, LegendMove, MoveText);
@@ -91,9 +90,34 @@ void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t 
     if (options) legend->itemOffset[LegendOptions] = {secondColumn, secondRow};
     for (int16_t i = 1; i <= items; ++i) legend->itemState[i] = 0;
     legend->panelKind = PlainKind;
-    legend->x = listBox->left;
-    legend->y = listBox->bottom;
+    legend->x = x;
+    legend->y = y;
     legend->shadow = 0;
+}
+
+}  // namespace
+
+int16_t KeyLegendWidth(uint8_t multiple, uint8_t options) {
+    Menu probe = {};
+    int16_t status = 0;
+    InitMenu(options ? 4 : 3, &probe, &status);
+    int16_t width = 0;
+    if (status == 0) {
+        SetUpKeyLegend(&probe, 0, 0, multiple, options);
+        LayoutPanel(&probe);
+        width = Narrow(probe.box.right - probe.box.left);
+    }
+    FreeMenu(&probe);
+    return width;
+}
+
+void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t options,
+                   uint8_t save) {
+    InitMenu(options ? 4 : 3, legend, &SaveStatus);
+    // Without all its buffers the record cannot be used; its item count
+    // tells the caller.
+    if (SaveStatus != 0) return;
+    SetUpKeyLegend(legend, listBox->left, listBox->bottom, multiple, options);
     DrawPanel(legend, save != 0);
 
     const Rect box = legend->box;

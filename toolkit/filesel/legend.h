@@ -30,6 +30,9 @@ inline constexpr char PathPrompt[] = "          Enter New path          ";
 // bottom left corner; a strip fills out the rest of the list box's width.
 void DrawKeyLegend(const Rect* listBox, Menu* legend, uint8_t multiple, uint8_t options,
                    uint8_t save);
+// The legend's width from its left edge to its right one, as
+// DrawKeyLegend lays it out; 0 when the far heap cannot hold its texts.
+int16_t KeyLegendWidth(uint8_t multiple, uint8_t options);
 // The " OPTIONS " menu at (x, y) with its sort and order sub-menus. filespec
 // and path are edited in place; rescan is 1 when either was edited (also
 // when it came back unchanged).

@@ -78,6 +78,53 @@ void DrawTick(int16_t x, int16_t y, int16_t colour) {
     dospc::line(x - 13, y, x, y - LineHeight);
 }
 
+namespace {
+
+// The framed box with its header lines, wide enough for entries of
+// `longest` characters and at least `width` pixels, and tall enough for
+// `rows`; track is where the rows and the scroll bar go.
+void DrawListBox(int16_t x, int16_t y, const char* line1, const char* line2, uint8_t save,
+                 uint16_t longest, int16_t rows, bool scroll, int16_t width, Rect* box, Rect* track,
+                 int16_t* h) {
+    const bool hasLine1 = line1 != nullptr && line1[0] != '\0';
+    const bool hasLine2 = line2 != nullptr && line2[0] != '\0';
+    *h = Narrow((hasLine1 ? 2 * TextInsetY + LineHeight : 0) + (hasLine2 ? LineHeight : 0));
+    int32_t right = x + 2 * TextInsetX + longest * CharWidth + 16;
+    for (const char* line : {line1, line2}) {
+        if (line == nullptr) continue;
+        const int width = dospc::textwidth(line);
+        if (width > right - x) right = x + width + TextInsetX;
+    }
+    const int32_t rowsBottom = y + *h + 3 * TextInsetY + rows * LineHeight;
+    SetRect(track, x, Narrow(y + *h + TextInsetY), Narrow(right), Narrow(rowsBottom));
+    right += TextInsetX + (scroll ? ScrollBarWidth + 1 : 0);
+    if (right < x + width) right = x + width;
+    SetRect(box, x, y, Narrow(right), Narrow(rowsBottom + TextInsetY + 1));
+
+    if (save) SaveArea(box, &SaveStatus);
+    dospc::setwritemode(dospc::COPY_PUT);
+    dospc::setcolor(WindowColour);
+    FillRect(box);
+    dospc::setcolor(FrameColour);
+    FrameRect(box);
+
+    if (hasLine1) {
+        // The header keeps the place of the dialog's first view when the box
+        // is drawn again after widgets that leave another justification
+        // (menus left-bottom, the key legend left-centre); the rows' menu
+        // sets its own next.
+        dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
+        dospc::moveto(box->left, box->top);
+        TextLine(line1, box, 2, &SaveStatus);
+        if (hasLine2) {
+            dospc::moveto(box->left, box->top + 2 * LineHeight);
+            TextLine(line2, box, 2, &SaveStatus);
+        }
+    }
+}
+
+}  // namespace
+
 void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const char* line1,
                       const char* line2, uint8_t save, int16_t rows, Rect* box, ScrollBar* bar) {
     if (list->count < 1) {
@@ -94,28 +141,9 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
     if (!scroll) rows = list->count;
     list->rows = rows;
 
-    const bool hasLine1 = line1 != nullptr && line1[0] != '\0';
-    const bool hasLine2 = line2 != nullptr && line2[0] != '\0';
-    const int16_t h =
-        Narrow((hasLine1 ? 2 * TextInsetY + LineHeight : 0) + (hasLine2 ? LineHeight : 0));
-    int32_t right = x + 2 * TextInsetX + LongestEntry(list) * CharWidth + 16;
-    for (const char* line : {line1, line2}) {
-        if (line == nullptr) continue;
-        const int width = dospc::textwidth(line);
-        if (width > right - x) right = x + width + TextInsetX;
-    }
-    const int32_t rowsBottom = y + h + 3 * TextInsetY + rows * LineHeight;
     Rect track;
-    SetRect(&track, x, Narrow(y + h + TextInsetY), Narrow(right), Narrow(rowsBottom));
-    right += TextInsetX + (scroll ? ScrollBarWidth + 1 : 0);
-    SetRect(box, x, y, Narrow(right), Narrow(rowsBottom + TextInsetY + 1));
-
-    if (save) SaveArea(box, &SaveStatus);
-    dospc::setwritemode(dospc::COPY_PUT);
-    dospc::setcolor(WindowColour);
-    FillRect(box);
-    dospc::setcolor(FrameColour);
-    FrameRect(box);
+    int16_t h = 0;
+    DrawListBox(x, y, line1, line2, save, LongestEntry(list), rows, scroll, 0, box, &track, &h);
     bar->box = *box;
     if (scroll) {
         BuildScrollBar(&track, bar);
@@ -125,20 +153,6 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
         bar->downBox = kNoRect;
         bar->thumb = kNoRect;
     }
-
-    if (hasLine1) {
-        // The header keeps the place of the dialog's first view when the box
-        // is drawn again after widgets that leave another justification
-        // (menus left-bottom, the key legend left-centre); the rows' menu
-        // sets its own next.
-        dospc::settextjustify(dospc::LEFT_TEXT, dospc::TOP_TEXT);
-        dospc::moveto(box->left, box->top);
-        TextLine(line1, box, 2, &SaveStatus);
-        if (hasLine2) {
-            dospc::moveto(box->left, box->top + 2 * LineHeight);
-            TextLine(line2, box, 2, &SaveStatus);
-        }
-    }
     InitMenu(rows, menu, &SaveStatus);
     // Without all its buffers the rows menu cannot be used; the box stays
     // empty and the menu's item count tells the caller.
@@ -146,6 +160,15 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
         ShowListRows(menu, list, Narrow(x + TickColumnWidth), Narrow(y + TextInsetY + h), rows,
                      list->top, 0);
     }
+    ShowMouse();
+}
+
+void OpenEmptyListView(int16_t x, int16_t y, const char* line1, const char* line2, uint8_t save,
+                       int16_t width, Rect* box) {
+    HideMouse();
+    Rect track;
+    int16_t h = 0;
+    DrawListBox(x, y, line1, line2, save, 0, 0, false, width, box, &track, &h);
     ShowMouse();
 }
 

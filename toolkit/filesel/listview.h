@@ -41,6 +41,11 @@ inline ShownRowsRecord ShownRows;
 // Opens nothing on an empty list: box is then the single point (x, y).
 void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const char* line1,
                       const char* line2, uint8_t save, int16_t rows, Rect* box, ScrollBar* bar);
+// The box and its header lines alone, with no rows, at least `width`
+// pixels wide: the frame of a dialog whose pattern matched nothing, for its
+// key legend and options menu to hang from.
+void OpenEmptyListView(int16_t x, int16_t y, const char* line1, const char* line2, uint8_t save,
+                       int16_t width, Rect* box);
 void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_t rows, int16_t top,
                   uint8_t filtered);
 void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, uint8_t filtered,

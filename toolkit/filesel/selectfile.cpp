@@ -91,6 +91,8 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
     // The path and file spec of the last scan, which matched.
     std::string listedPath = *path;
     std::string listedSpec = *filespec;
+    // No scan has listed anything yet in this call.
+    bool listed = false;
     Stage stage = Stage::kScan;
     // The dialog is worked by mouse until a key comes, whatever the keys of
     // a message box before it left.
@@ -103,6 +105,22 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 if (!AnyFileMatches(pattern.c_str())) {
                     KeyHit = 0;
                     ShowPatternMessage(pattern, NotValidAtScan);
+                    if (!listed && OptionsAtEmptyStart && options && (filespecOn || pathOn)) {
+                        // Nothing to list: the options menu hangs from the
+                        // dialog's empty frame, where it opens over a list.
+                        // One pixel wider than the legend, the frame is
+                        // joined to it as a list box is.
+                        OpenEmptyListView(x, y, line1, line2, 1,
+                                          Narrow(KeyLegendWidth(multiple, options) + 1), &box);
+                        DrawKeyLegend(&box, &legend, multiple, options, 1);
+                        ShownRows.legend = legend.box;
+                        if (legend.itemCount == 4) {
+                            stage = Stage::kOptions;
+                            break;
+                        }
+                        RestoreToDepth(depth);
+                        FreeMenu(&legend);
+                    }
                     *ticks = 0;
                     *chosen = -1;
                     return;
@@ -122,6 +140,7 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 }
                 listedPath = *path;
                 listedSpec = *filespec;
+                listed = true;
                 ReadSetNames(path->c_str(), list);
                 if (filter != nullptr && filter[0] != '\0') {
                     ApplyFilter(filter, list);
@@ -224,6 +243,15 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     filespecOn, pathOn, sortOn, &ascending, filespec, path, &sortKind, &rescan);
                 pattern = PatternOf(*path, *filespec);
                 bool matches = AnyFileMatches(pattern.c_str());
+                if (!matches && !rescan && !listed) {
+                    // Left with nothing typed and no list to go back to:
+                    // the dialog ends, as on a pattern that matches nothing.
+                    RestoreToDepth(depth);
+                    FreeMenu(&legend);
+                    *ticks = 0;
+                    *chosen = -1;
+                    return;
+                }
                 if (!matches && !rescan && (*path != listedPath || *filespec != listedSpec)) {
                     // Left without a new path or file spec after " not valid":
                     // back to the last pattern that matched, whose list is
@@ -252,8 +280,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 FreeMenu(&legend);
                 // With neither the path nor the file spec open to editing,
                 // files gone since the scan cannot be mended in the menu: a
-                // rescan tells the user and ends the dialog.
-                if (rescan || !matches) {
+                // rescan tells the user and ends the dialog. A dialog that
+                // has listed nothing yet has no list to sort.
+                if (rescan || !matches || !listed) {
                     FreeFileList(list);
                     stage = Stage::kScan;
                 } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "toolkit/filesel/filelist.h"
+#include "toolkit/filesel/state.h"
 
 namespace toolkit {
 
@@ -17,6 +18,14 @@ inline constexpr char NotValidAfterOptions[] = " not valid";
 // Told when a pattern matches but its list cannot be built.
 inline constexpr char TooManyFiles[] = ": more than 500 files.";
 inline constexpr char NoMemoryForList[] = ": not enough memory for the list.";
+
+// When set, a dialog whose pattern matches no file at its start shows its
+// " not valid." message, then its frame and its options menu, so that a
+// path or file spec can be typed there; left with no pattern that matches,
+// the menu ends the dialog as the message alone did. It needs the options
+// menu allowed with Path or Filespec in it; 0 (the default) returns after the
+// message. A caller sets it for the dialogs it wants so.
+inline uint8_t& OptionsAtEmptyStart = fileselState.OptionsAtEmptyStart;
 
 // The message for pattern: the pattern in the glyphs the list shows names
 // in, one byte a character, then text; a pattern too long for the message

@@ -1,5 +1,6 @@
 // The file selector's state in one record: the scroll bars' settings and
-// the repeat of a held press. Its defaults are the load-time values; every
+// the repeat of a held press, and what a dialog that finds nothing at its
+// start does. Its defaults are the load-time values; every
 // power-on puts them back.
 #pragma once
 
@@ -43,6 +44,7 @@ struct FileselState {
     ScrollBarColours barColours;
     ScrollBarPart heldPart = ScrollBarPart::kNone;
     uint64_t nextStepUs = 0;  // machine clock
+    uint8_t OptionsAtEmptyStart = 0;
 };
 
 extern FileselState fileselState;

@@ -1,7 +1,8 @@
 // Makes the viewer's icon: a picture drawn one character a pixel, each
-// pixel scaled up to a square block, written as an RGBA PNG.
+// pixel scaled up to a square block, written as an RGBA PNG, or as a C++
+// header of the same pixels for the program to hand its window.
 //
-//   icongen ART.txt SIZE OUT.png
+//   icongen ART.txt SIZE OUT.png|OUT.h
 //
 // Lines starting with ';' are comments. A hex digit is the VGA's default
 // colour of that index, '.' is transparent. SIZE must be a whole multiple of
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,10 +57,28 @@ int ColourIndex(char c) {
     return -1;
 }
 
+// kIconSide and kIconRgba (red, green, blue, alpha a pixel, rows top first).
+int WriteHeader(const std::string& name, const char* art, int size,
+                const std::vector<uint8_t>& rgba) {
+    std::ofstream out(name, std::ios::trunc);
+    out << "// Made by icongen from " << std::filesystem::path(art).filename().string() << " at "
+        << size << " px; not edited by hand.\n"
+        << "#pragma once\n\n#include <cstdint>\n\n"
+        << "inline constexpr int kIconSide = " << size << ";\n"
+        << "inline constexpr uint8_t kIconRgba[] = {";
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        out << (i % 16 == 0 ? "\n    " : " ") << int(rgba[i]) << ",";
+    }
+    out << "\n};\n";
+    out.close();
+    if (!out) return Fail(name + ": cannot be written");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return Fail("usage: icongen ART.txt SIZE OUT.png");
+    if (argc != 4) return Fail("usage: icongen ART.txt SIZE OUT.png|OUT.h");
     std::ifstream in(argv[1]);
     if (!in) return Fail(std::string(argv[1]) + ": cannot be read");
     std::vector<std::string> rows;
@@ -89,6 +109,10 @@ int main(int argc, char** argv) {
             out[2] = kVgaColours[index].blue;
             out[3] = 255;
         }
+    }
+    const std::string out_name = argv[3];
+    if (out_name.size() > 2 && out_name.compare(out_name.size() - 2, 2, ".h") == 0) {
+        return WriteHeader(out_name, argv[1], size, rgba);
     }
     png_image image;
     std::memset(&image, 0, sizeof image);

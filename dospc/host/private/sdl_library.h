@@ -10,12 +10,14 @@ namespace dospc {
 
 struct SdlLibrary {
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+    decltype(&::SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom = nullptr;
     decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
     decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
     decltype(&::SDL_EnableScreenSaver) EnableScreenSaver = nullptr;
     decltype(&::SDL_EventState) EventState = nullptr;
     decltype(&::SDL_FillRect) FillRect = nullptr;
     decltype(&::SDL_FlushEvent) FlushEvent = nullptr;
+    decltype(&::SDL_FreeSurface) FreeSurface = nullptr;
     decltype(&::SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
     decltype(&::SDL_GetDisplayBounds) GetDisplayBounds = nullptr;
     decltype(&::SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
@@ -39,6 +41,7 @@ struct SdlLibrary {
     decltype(&::SDL_ResetKeyboard) ResetKeyboard = nullptr;
     decltype(&::SDL_SetHint) SetHint = nullptr;
     decltype(&::SDL_SetWindowFullscreen) SetWindowFullscreen = nullptr;
+    decltype(&::SDL_SetWindowIcon) SetWindowIcon = nullptr;
     decltype(&::SDL_SetWindowMinimumSize) SetWindowMinimumSize = nullptr;
     decltype(&::SDL_SetWindowPosition) SetWindowPosition = nullptr;
     decltype(&::SDL_SetWindowSize) SetWindowSize = nullptr;

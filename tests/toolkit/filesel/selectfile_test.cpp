@@ -53,6 +53,7 @@ struct Options {
     uint8_t multiple = 0;
     uint8_t options = 1;
     uint8_t pathOn = 1;
+    uint8_t optionsAtEmptyStart = 0;
 };
 
 class SelectFileTest : public ScreenTest,
@@ -64,6 +65,7 @@ class SelectFileTest : public ScreenTest,
     void Run(const std::vector<std::string>& script, const std::string& dir,
              const Options& options = {}) {
         PowerOn(script, GetParam().ems_kb);
+        toolkit::OptionsAtEmptyStart = options.optionsAtEmptyStart;
         Scribble();
         toolkit::PostPollHook = CapturePolledScreen;
         firstPolled.clear();
@@ -224,6 +226,67 @@ TEST_P(SelectFileTest, NothingToListIsToldAndReturnsAtOnce) {
         // The message waited for the Enter: its title bar was on the screen.
         ASSERT_FALSE(lastPolled.empty());
         EXPECT_EQ(Pixel(lastPolled, 320, 226), toolkit::TitleBarColour);
+    }
+}
+
+// Asked to, a dialog that finds nothing at its start opens its options menu
+// after the message: a path typed there is listed; left with no pattern that
+// matches, the dialog ends as the message alone ends it.
+TEST_P(SelectFileTest, NothingAtTheStartOpensTheOptionsMenuWhenAskedTo) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        uint8_t pathOn;
+        std::string path;  // in the folder, whose name stands for "DIR/" in the script
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Esc in the menu", {"key Enter", "key Esc"}, 1, "", {}},
+        {"a folder typed as Path is listed",
+         {"key Enter", "key P", "key Enter", "type DIR/other/", "key Enter", "key Esc"},
+         1,
+         "other/",
+         {"x.tis", "y.tis"}},
+        {"a Path without sets: the message and the menu again",
+         {"key Enter", "key P", "key Enter", "type DIR/empty/", "key Enter", "key Enter",
+          "key Esc"},
+         1,
+         "empty/",
+         {}},
+        {"a sort order chosen instead",
+         {"key Enter", "key S", "key Enter", "key N", "key Enter", "key D", "key Enter"},
+         1,
+         "",
+         {}},
+        {"without Path and Filespec, the message alone", {"key Enter"}, 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            toolkit::FreeFileList(&list_);
+            toolkit::GM_close();
+        }
+        ScratchDir dir;
+        dir.AddSet("a.pcx", "");
+        ASSERT_EQ(mkdir((dir / "other").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((dir / "empty").c_str(), 0700), 0);
+        dir.AddSet("other/x.tis", "Second");
+        dir.AddSet("other/y.tis", "Third");
+        chosen_ = 99;
+        ticks_ = 99;
+        Options options;
+        options.pathOn = c.pathOn;
+        options.optionsAtEmptyStart = 1;
+        std::vector<std::string> script = c.script;
+        for (std::string& line : script) {
+            const size_t at = line.find("DIR/");
+            if (at != std::string::npos) line.replace(at, 4, dir.Folder());
+        }
+        Run(script, dir.Folder(), options);
+        EXPECT_EQ(path_, dir.Folder() + c.path);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(ticks_, 0);
+        EXPECT_EQ(chosen_, c.names.empty() ? -1 : toolkit::ListKeyForDialog);
     }
 }
 
