@@ -298,7 +298,7 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
         bool heldBefore;  // the left button down and read before the keys
         std::string script;
         int16_t choice;
-        int16_t barItem;  // the bar shown when the menu returns
+        int16_t barItem;  // the bar shown when the menu returns; 0 none
         uint8_t usingMouse;
     };
     const std::string onMargin = MoveTo(kMenuX + 20, kMenuY + 2);
@@ -311,11 +311,11 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
              std::to_string(lit) + "\n" + MoveTo(kMenuX + 20, RowY(1)) + "release left\n",
          1, 1, 1},
         // Released on the margin, the press picks nothing, and no later move
-        // onto an item picks one either.
+        // onto an item picks one either; the keyboard's bar goes with it.
         {"release on a margin",
          false,
          "key Down\n" + onMargin + "press left\nrelease left\n" + MoveTo(kMenuX + 20, RowY(1)),
-         -1, 2, 1},
+         -1, 0, 1},
         {"press on an item takes that item",
          false,
          "key Down\n" + MoveTo(kMenuX + 20, RowY(4)) + "press left\nrelease left\n", 4, 4, 1},
@@ -339,8 +339,10 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
         }
         EXPECT_EQ(Run(c.script), c.choice);
         EXPECT_EQ(UsingMouse, c.usingMouse);
-        EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.barItem)));
-        ToggleHighlight(&menu_);
+        if (c.barItem > 0) {
+            EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.barItem)));
+            ToggleHighlight(&menu_);
+        }
         EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
         dospc::MouseHostButton(0, false, dospc::ClockNowUs());
         ReadPointer();
