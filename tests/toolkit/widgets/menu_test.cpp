@@ -350,6 +350,51 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
     RestoreMenu();
 }
 
+// A press the program moved the pointer from waits for its release; the
+// keys are still read meanwhile, so Ctrl-C and Ctrl-Z end the run as at any
+// poll, and another key ends the wait with the press picking nothing.
+TEST_P(MenuTest, KeysAreReadWhileADisplacedPressWaitsForItsRelease) {
+    struct Case {
+        const char* name;
+        const char* key;
+        int stopStatus;  // -1: the menu returns
+    };
+    const Case cases[] = {
+        {"Ctrl-C", "Ctrl+C", 0},
+        {"Ctrl-Z", "Ctrl+Z", 0},
+        {"another key", "Esc", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawFileMenu();
+        UsingMouse = 1;
+        PointerAt(kMenuX + 20, kMenuY - 30);
+        dospc::MouseHostButton(0, true, dospc::ClockNowUs());
+        ReadPointer();
+        MoveMouse(kMenuX + 20, static_cast<int16_t>(RowY(2)));
+        ASSERT_TRUE(LeftPressDisplaced());
+        KeyHit = 0;
+        Play(std::string("wait 100\nkey ") + c.key + "\n");
+        int16_t choice = 99;
+        EXPECT_EQ(StopStatus([&] { RunMenu(&menu_, &choice, false); }), c.stopStatus);
+        if (c.stopStatus < 0) {
+            EXPECT_EQ(choice, -1);
+            EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
+            KeyHit = 0;
+        }
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
+        ReadPointer();
+        if (c.stopStatus >= 0) {
+            // The run's end closed graphics mode: a fresh one for the next case.
+            FreeMenu(&menu_);
+            SetUp();
+        } else {
+            RestoreMenu();
+            FreeMenu(&menu_);
+        }
+    }
+}
+
 struct MouseCase {
     const char* name;
     std::string script;
