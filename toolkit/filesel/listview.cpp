@@ -7,6 +7,7 @@
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/core/menukeys.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
@@ -188,8 +189,7 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
     bar->pageStep = rows;
     ShownRows.highlight = menu->highlight;
     if (!KeyHit) {
-        int16_t count = 0;
-        ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+        ReadPointer();
         if (!PointInRect(MouseX, MouseY, &bar->box) && !PointInRect(MouseX, MouseY, &bar->trough) &&
             !PointInRect(MouseX, MouseY, &bar->upBox) &&
             !PointInRect(MouseX, MouseY, &bar->downBox)) {

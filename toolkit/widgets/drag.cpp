@@ -7,7 +7,7 @@
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
 #include "toolkit/shared/narrow.h"
-#include "toolkit/widgets/pointer.h"
+#include "toolkit/core/input.h"
 
 namespace toolkit {
 namespace {

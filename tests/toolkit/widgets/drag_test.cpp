@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/toolkit/widgets/widget_fixture.h"
-#include "toolkit/widgets/pointer.h"
+#include "toolkit/core/input.h"
 
 namespace toolkit {
 namespace {

@@ -14,7 +14,7 @@
 #include "toolkit/widgets/lineedit.h"
 #include "toolkit/widgets/message.h"
 #include "toolkit/widgets/panels.h"
-#include "toolkit/widgets/pointer.h"
+#include "toolkit/core/input.h"
 #include "toolkit/widgets/textbox.h"
 
 namespace toolkit {

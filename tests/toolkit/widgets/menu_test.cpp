@@ -9,7 +9,7 @@
 #include "toolkit/core/draw.h"
 #include "toolkit/core/menukeys.h"
 #include "toolkit/widgets/menus.h"
-#include "toolkit/widgets/pointer.h"
+#include "toolkit/core/input.h"
 
 namespace toolkit {
 namespace {

@@ -7,7 +7,7 @@
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/widgets/panels.h"
-#include "toolkit/widgets/pointer.h"
+#include "toolkit/core/input.h"
 
 namespace toolkit {
 namespace {
