@@ -13,7 +13,6 @@
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/widgets/message.h"
 #include "viewer/loader.h"
-#include "viewer/observer.h"
 #include "viewer/sheet.h"
 
 namespace tilvane {
@@ -106,16 +105,10 @@ void SetStartColours() {
 
 void ShowSheetUntilLeft() {
     DrawTileSheet();
-    if (Observer.sheetShown != nullptr) Observer.sheetShown(TileSetPath);
     while (PickTile() != 1) DrawTileSheet();
-    if (Observer.sheetLeft != nullptr) Observer.sheetLeft();
 }
 
 }  // namespace
-
-const toolkit::FileList& ListedFiles() {
-    return Files;
-}
 
 std::string CannotOpenText(const std::string& path) {
     std::string shown = toolkit::ShownText(path);
@@ -161,7 +154,6 @@ int RunMainLoop() {
         dospc::setwritemode(dospc::XOR_PUT);
         dospc::setcolor(0);
         toolkit::ShowMouse();
-        if (Observer.selectorStarting != nullptr) Observer.selectorStarting();
         toolkit::SelectFile("Select file:", "", kSelectorX, kSelectorY, &SelectorSpec,
                             &SelectorPath, "", 0, 0, 1, 1, 1, &Files, &ChosenEntry, &TickedEntries);
         // The click that closed the selector must be over.

@@ -174,20 +174,12 @@ void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_
         DrawRowTick(menu, j, e >= 1 && e <= list->count ? list->ticked[e] : 0);
     }
     ShowMouse();
-    ShownRows.shown = 1;
-    ShownRows.top = top;
-    ShownRows.rows = rows;
-    ShownRows.y = y;
-    ShownRows.box = menu->box;
-    ShownRows.highlight = menu->highlight;
-    ShownRows.menu = menu;
 }
 
 void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, uint8_t filtered,
                   int16_t* result) {
     const int16_t rows = list->rows;
     bar->pageStep = rows;
-    ShownRows.highlight = menu->highlight;
     if (!KeyHit) {
         ReadPointer();
         if (!PointInRect(MouseX, MouseY, &bar->box) && !PointInRect(MouseX, MouseY, &bar->trough) &&
