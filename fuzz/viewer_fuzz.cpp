@@ -389,8 +389,6 @@ struct Watch {
     const Run* run = nullptr;
     Baseline baseline;
     Dialog dialog;
-    int x = 0;
-    int y = 0;
     bool leftDown = false;
     // A left press in the selector, while it is held and the pointer stays.
     bool pressPending = false;
@@ -519,8 +517,6 @@ void OnActionFired(size_t index) {
     if (a.kind != Action::kWait) CheckClickOpened();
     switch (a.kind) {
         case Action::kMove:
-            watch.x = a.x;
-            watch.y = a.y;
             // A held button dragged onto the dialog's buttons works them.
             if (watch.leftDown && inList && InLegend(a.x, a.y)) watch.legendClick = true;
             if (watch.pressPending && (a.x != watch.pressX || a.y != watch.pressY)) {
@@ -530,7 +526,7 @@ void OnActionFired(size_t index) {
             return;
         case Action::kWait:
             return;
-        case Action::kPress:
+        case Action::kPress: {
             watch.lastInput = static_cast<int>(index);
             if (a.button != 0) {
                 watch.rightDown = true;
@@ -540,22 +536,23 @@ void OnActionFired(size_t index) {
             // The hand presses a button already down: nothing happens.
             if (watch.leftDown) return;
             // Where the pointer is, wherever the program last put it.
-            watch.x = dospc::MouseDriverX();
-            watch.y = dospc::MouseDriverY();
+            const int x = dospc::MouseDriverX();
+            const int y = dospc::MouseDriverY();
             watch.leftDown = true;
             watch.pressPending = inList;
             watch.pressMoved = false;
-            watch.pressX = watch.x;
-            watch.pressY = watch.y;
+            watch.pressX = x;
+            watch.pressY = y;
             if (inList) {
-                if (InLegend(watch.x, watch.y)) watch.legendClick = true;
-                watch.pressPick = RowUnder(watch.x, watch.y);
+                if (InLegend(x, y)) watch.legendClick = true;
+                watch.pressPick = RowUnder(x, y);
                 watch.lastPick = {Expected::kUnknown, "", ""};
                 watch.keySincePress = false;
             }
             watch.clickArmed = inList && ListIdle() && !watch.rightDown &&
                                watch.pressPick.kind == Expected::kFile;
             return;
+        }
         case Action::kRelease:
             watch.lastInput = static_cast<int>(index);
             if (a.button != 0) {
