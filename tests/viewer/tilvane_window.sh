@@ -144,10 +144,10 @@ first_background=$(colour 600 300)
 quick_click 600 300
 wait_colour 250 200 0000AA "" "no file selector after the second click beside the tiles"
 # The press, its release and the move after them reach the program in one
-# batch, as a touchpad tap and a flick give them (xdotool's own click may
-# leave the program time to read the press before the release comes, as a
-# hand's press does): the driver holds the release, the move waits behind
-# it, and the press is read where it happened.
+# batch, as a touchpad tap and a flick give them (xdotool's own click
+# pauses after its release, longer than the driver holds it, before the next
+# command moves the pointer): the driver holds the release, the move waits
+# behind it, and the press is read where it happened.
 point_at 130 236
 xdotool mousedown 1 mouseup 1 mousemove_relative -- 0 $((-11 * SCALE))
 wait_colour 600 300 0000AA not "no sheet after a quick click and a move"
