@@ -45,10 +45,10 @@
 #include "fuzz/fuzz_support.h"
 #include "tileset/tileset.h"
 #include "toolkit/core/areas.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
 #include "toolkit/ems/ems.h"
-#include "toolkit/core/draw.h"
 #include "toolkit/filesel/legend.h"
 #include "toolkit/filesel/listview.h"
 #include "toolkit/filesel/scrollbar.h"
@@ -59,8 +59,8 @@
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
 #include "toolkit/shared/status.h"
-#include "viewer/arguments.h"
 #include "toolkit/widgets/menus.h"
+#include "viewer/arguments.h"
 #include "viewer/loader.h"
 #include "viewer/sheet.h"
 #include "viewer/tilvane.h"
@@ -830,8 +830,8 @@ void __real__ZN7toolkit16OpenFileListViewEssPNS_4MenuEPNS_8FileListEPKcS5_hsPNS_
     int16_t, int16_t, toolkit::Menu*, toolkit::FileList*, const char*, const char*, uint8_t,
     int16_t, toolkit::Rect*, toolkit::ScrollBar*);
 void __real__ZN7toolkit13DrawKeyLegendEPKNS_4RectEPNS_4MenuEhhh(const toolkit::Rect*,
-                                                                  toolkit::Menu*, uint8_t, uint8_t,
-                                                                  uint8_t);
+                                                                toolkit::Menu*, uint8_t, uint8_t,
+                                                                uint8_t);
 void __real__ZN7tilvane13DrawTileSheetEv();
 int16_t __real__ZN7tilvane8PickTileEv();
 
@@ -845,8 +845,8 @@ void __wrap__ZN7toolkit10SelectFileEPKcS1_ssPNSt7__cxx1112basic_stringIcSt11char
         ~RowsGone() { watch.dialog = {}; }
     } rowsGone;
     __real__ZN7toolkit10SelectFileEPKcS1_ssPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_S1_hhhhhPNS_8FileListEPsSB_(
-        line1, line2, x, y, filespec, path, filter, multiple, filespecOn, pathOn, sortOn,
-        options, list, chosen, ticks);
+        line1, line2, x, y, filespec, path, filter, multiple, filespecOn, pathOn, sortOn, options,
+        list, chosen, ticks);
 }
 
 // toolkit::OpenFileListView: the dialog lays out its list in its rows' menu.
@@ -861,9 +861,9 @@ void __wrap__ZN7toolkit16OpenFileListViewEssPNS_4MenuEPNS_8FileListEPKcS5_hsPNS_
 
 // toolkit::DrawKeyLegend: the strip of the dialog's buttons.
 void __wrap__ZN7toolkit13DrawKeyLegendEPKNS_4RectEPNS_4MenuEhhh(const toolkit::Rect* listBox,
-                                                                  toolkit::Menu* legend,
-                                                                  uint8_t multiple,
-                                                                  uint8_t options, uint8_t save) {
+                                                                toolkit::Menu* legend,
+                                                                uint8_t multiple, uint8_t options,
+                                                                uint8_t save) {
     __real__ZN7toolkit13DrawKeyLegendEPKNS_4RectEPNS_4MenuEhhh(listBox, legend, multiple, options,
                                                                save);
     watch.dialog.legend = legend->box;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dospc/clock/clock.h"
 #include "dospc/bios/bios.h"
+#include "dospc/clock/clock.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/mouse/mouse.h"
 #include "set_bytes.h"

@@ -292,9 +292,8 @@ TEST(TilvaneRun, ATapOpensTheRowTappedThoughThePointerMovesOnAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult run =
-            View(dir, std::string("wait 200\n") + c.taps + "wait 300\nscreenshot sheet.png\n" +
-                          kQuitFromSheet);
+        const RunResult run = View(dir, std::string("wait 200\n") + c.taps +
+                                            "wait 300\nscreenshot sheet.png\n" + kQuitFromSheet);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), *c.opened));
     }

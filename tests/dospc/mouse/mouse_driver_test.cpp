@@ -283,8 +283,7 @@ TEST_F(MouseDriverTest, ButtonChangeRules) {
         // shortest press from the read that showed it.
         {"quick click, status", "du33~3", "1@10,20 1@10,20 0@10,20 "},
         {"quick click, counts", "du5~6", "1/1@10,20 0/1@10,20 "},
-        {"quick click held from the read that shows it", "du~33~3",
-         "1@10,20 1@10,20 0@10,20 "},
+        {"quick click held from the read that shows it", "du~33~3", "1@10,20 1@10,20 0@10,20 "},
         {"separate steps are not held", "d3u3", "1@10,20 0@10,20 "},
         {"a long press", "d3~u3", "1@10,20 0@10,20 "},
         // Moves wait behind a waiting change: a read never pairs a button
@@ -304,8 +303,7 @@ TEST_F(MouseDriverTest, ButtonChangeRules) {
         // where it went down; hand motion made before the program's move is
         // overtaken by it.
         {"program moves a held press", "d3P35", "1@10,20 1@200,100 1/1@10,20 "},
-        {"program move overtakes waiting motion", "dum3P~36",
-         "1@10,20 0@200,100 0/1@200,100 "},
+        {"program move overtakes waiting motion", "dum3P~36", "1@10,20 0@200,100 0/1@200,100 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.steps);

@@ -10,11 +10,11 @@
 #include "dospc/dos/dos.h"
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/ems/ems.h"
 #include "toolkit/widgets/lineedit.h"
 #include "toolkit/widgets/message.h"
 #include "toolkit/widgets/panels.h"
-#include "toolkit/core/input.h"
 #include "toolkit/widgets/textbox.h"
 
 namespace toolkit {

@@ -7,9 +7,9 @@
 #include "dospc/dos/dos.h"
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/core/menukeys.h"
 #include "toolkit/widgets/menus.h"
-#include "toolkit/core/input.h"
 
 namespace toolkit {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
-#include "toolkit/widgets/panels.h"
 #include "toolkit/core/input.h"
+#include "toolkit/widgets/panels.h"
 
 namespace toolkit {
 namespace {
