@@ -17,7 +17,11 @@
 //   row's set (a lost click is a broken promise too);
 // - after a sheet, the selector looks as it did when the set was picked
 //   (when it lists the same folder).
-// FUZZ_TRACE=1 prints the script of each input.
+// The watcher sees what the program shows anyway (the screen, the driver,
+// the file list record, the rows' menu record) and, through a seam linked
+// only into this target (viewer_fuzz_seam.cmake: the linker's --wrap), when
+// the selector starts and lays out its list and when a sheet is drawn and
+// left. FUZZ_TRACE=1 prints the script of each input.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -41,20 +45,23 @@
 #include "fuzz/fuzz_support.h"
 #include "tileset/tileset.h"
 #include "toolkit/core/areas.h"
+#include "toolkit/core/draw.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
 #include "toolkit/ems/ems.h"
+#include "toolkit/filesel/legend.h"
 #include "toolkit/filesel/listview.h"
 #include "toolkit/filesel/scrollbar.h"
+#include "toolkit/filesel/selectfile.h"
 #include "toolkit/mouse/cursor.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
 #include "toolkit/shared/status.h"
+#include "toolkit/widgets/menus.h"
 #include "viewer/arguments.h"
 #include "viewer/loader.h"
-#include "viewer/observer.h"
 #include "viewer/sheet.h"
 #include "viewer/tilvane.h"
 
@@ -332,7 +339,7 @@ struct ListSignature {
 };
 
 ListSignature Listed() {
-    const toolkit::FileList& files = tilvane::ListedFiles();
+    const toolkit::FileList& files = tilvane::Files;
     ListSignature s;
     for (int i = 1; i <= files.count; ++i) s.names.push_back(files.name[i] ? files.name[i] : "");
     return s;
@@ -369,11 +376,19 @@ struct Expected {
     std::string how;
 };
 
+// The open dialog's list as the seam hands it over: the rows' menu record
+// (its bar live) and the list, from the layout of the list until the dialog
+// returns; and the strip of its buttons.
+struct Dialog {
+    const toolkit::Menu* rows = nullptr;
+    const toolkit::FileList* list = nullptr;
+    toolkit::Rect legend{};
+};
+
 struct Watch {
     const Run* run = nullptr;
     Baseline baseline;
-    int x = 0;
-    int y = 0;
+    Dialog dialog;
     bool leftDown = false;
     // A left press in the selector, while it is held and the pointer stays.
     bool pressPending = false;
@@ -419,74 +434,54 @@ void Trace(const char* what) {
     if (std::getenv("FUZZ_TRACE") != nullptr) std::fprintf(stderr, "  [%s]\n", what);
 }
 
-// The entry under (x, y) as the rows are drawn: the last row whose band
-// holds y, inside the rows' box. Within a pixel of an edge the model and
-// the program may fairly differ: unknown.
-Expected RowUnder(int x, int y) {
-    const toolkit::ShownRowsRecord& rows = toolkit::ShownRows;
-    const toolkit::FileList& files = tilvane::ListedFiles();
+// The rows are on the screen, as laid out for the dialog.
+bool RowsShown() {
+    const Dialog& d = watch.dialog;
+    return d.rows != nullptr && d.list->rows > 0 && d.rows->itemCount == d.list->rows;
+}
+
+// The entry of the row the rows' menu gives for line y, as the program
+// picks it.
+Expected EntryOfRowAt(int y, const std::string& how) {
+    const Dialog& d = watch.dialog;
     Expected e;
-    const toolkit::Rect& box = rows.box;
-    if (x < box.left - 1 || x > box.right + 1 || y < box.top - 1 || y > box.bottom + 1) {
-        e.kind = Expected::kNoRow;
-        e.how = "a click beside the rows at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        return e;
-    }
     e.kind = Expected::kUnknown;
-    if (x <= box.left + 1 || x >= box.right - 1 || y <= box.top + 1 || y >= box.bottom - 1) {
+    const int16_t row = toolkit::MenuRowAt(d.rows, static_cast<int16_t>(y));
+    // A margin: the press may still reach a row while held.
+    if (row == 0) return e;
+    const int entry = d.list->top + row - 1;
+    if (entry < 1 || entry > d.list->count) {
+        e.kind = Expected::kNoRow;
+        e.how = how + " on an empty row";
         return e;
     }
-    const int rowTop = rows.y + toolkit::TextInsetY;
-    for (int i = 1; i <= rows.rows; ++i) {
-        const int top = rowTop + (i - 1) * toolkit::LineHeight;
-        const int bottom = rowTop + i * toolkit::LineHeight;
-        if (std::abs(y - top) <= 1 || std::abs(y - bottom) <= 1) return e;
-        if (top < y && y < bottom) {
-            const int entry = rows.top + i - 1;
-            if (entry < 1 || entry > files.count) {
-                e.kind = Expected::kNoRow;
-                e.how = "a click on an empty row";
-                return e;
-            }
-            e.kind = Expected::kFile;
-            e.name = files.name[entry];
-            e.how = "a click on row " + std::to_string(i) + " at (" + std::to_string(x) + ", " +
-                    std::to_string(y) + ")";
-            return e;
-        }
-    }
+    e.kind = Expected::kFile;
+    e.name = d.list->name[entry];
+    e.how = how + " on row " + std::to_string(row);
     return e;
+}
+
+// The entry under (x, y) as the rows are drawn.
+Expected RowUnder(int x, int y) {
+    const std::string at = "a click at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    if (toolkit::PointInRect(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                             &watch.dialog.rows->box) != 1) {
+        return {Expected::kNoRow, "", at + " beside the rows"};
+    }
+    return EntryOfRowAt(y, at);
 }
 
 // The entry of the highlighted row, for Enter.
 Expected HighlightedRow() {
-    const toolkit::ShownRowsRecord& rows = toolkit::ShownRows;
-    const toolkit::FileList& files = tilvane::ListedFiles();
-    Expected e;
-    e.kind = Expected::kUnknown;
-    if (rows.menu == nullptr) return e;
-    const toolkit::Rect& h = rows.menu->highlight;
-    if (h.bottom <= h.top) return e;
-    const int middle = (h.top + h.bottom) / 2;
-    const int rowTop = rows.y + toolkit::TextInsetY;
-    for (int i = 1; i <= rows.rows; ++i) {
-        if (rowTop + (i - 1) * toolkit::LineHeight < middle &&
-            middle < rowTop + i * toolkit::LineHeight) {
-            const int entry = rows.top + i - 1;
-            if (entry < 1 || entry > files.count) return e;
-            e.kind = Expected::kFile;
-            e.name = files.name[entry];
-            e.how = "Enter on the highlighted row " + std::to_string(i);
-            return e;
-        }
-    }
-    return e;
+    const toolkit::Rect& h = watch.dialog.rows->highlight;
+    if (h.bottom <= h.top) return {Expected::kUnknown, "", ""};
+    return EntryOfRowAt((h.top + h.bottom) / 2, "Enter");
 }
 
 // The list waits for a click: no pop-up over it, no key waiting, not ended
 // or being moved by its buttons.
 bool ListIdle() {
-    return watch.selectorUp && toolkit::ShownRows.shown != 0 && watch.listDepth != 0 &&
+    return watch.selectorUp && RowsShown() && watch.listDepth != 0 &&
            toolkit::SaveDepth == watch.listDepth && !dospc::BiosKeyAvailable() &&
            !watch.legendClick && !watch.escInSelector;
 }
@@ -514,23 +509,21 @@ void CheckClickOpened() {
 
 // On the strip of the dialog's buttons (Finish, Cancel, Move, Options).
 bool InLegend(int x, int y) {
-    const toolkit::Rect& legend = toolkit::ShownRows.legend;
+    const toolkit::Rect& legend = watch.dialog.legend;
     return legend.left <= x && x <= legend.right && legend.top <= y && y <= legend.bottom;
 }
 
 void OnActionFired(size_t index) {
     const Action& a = watch.run->actions[index];
-    const bool inList = watch.selectorUp && toolkit::ShownRows.shown != 0;
+    const bool inList = watch.selectorUp && RowsShown();
     if (std::getenv("FUZZ_TRACE") != nullptr) {
-        const toolkit::Rect& l = toolkit::ShownRows.legend;
+        const toolkit::Rect& l = watch.dialog.legend;
         std::fprintf(stderr, "  [action %zu: selector %d, rows %d, legend %d %d %d %d]\n", index,
-                     watch.selectorUp, toolkit::ShownRows.shown, l.left, l.top, l.right, l.bottom);
+                     watch.selectorUp, RowsShown(), l.left, l.top, l.right, l.bottom);
     }
     if (a.kind != Action::kWait) CheckClickOpened();
     switch (a.kind) {
         case Action::kMove:
-            watch.x = a.x;
-            watch.y = a.y;
             // A held button dragged onto the dialog's buttons works them.
             if (watch.leftDown && inList && InLegend(a.x, a.y)) watch.legendClick = true;
             if (watch.pressPending && (a.x != watch.pressX || a.y != watch.pressY)) {
@@ -540,7 +533,7 @@ void OnActionFired(size_t index) {
             return;
         case Action::kWait:
             return;
-        case Action::kPress:
+        case Action::kPress: {
             watch.lastInput = static_cast<int>(index);
             if (a.button != 0) {
                 watch.rightDown = true;
@@ -550,22 +543,23 @@ void OnActionFired(size_t index) {
             // The hand presses a button already down: nothing happens.
             if (watch.leftDown) return;
             // Where the pointer is, wherever the program last put it.
-            watch.x = dospc::MouseDriverX();
-            watch.y = dospc::MouseDriverY();
+            const int x = dospc::MouseDriverX();
+            const int y = dospc::MouseDriverY();
             watch.leftDown = true;
             watch.pressPending = inList;
             watch.pressMoved = false;
-            watch.pressX = watch.x;
-            watch.pressY = watch.y;
+            watch.pressX = x;
+            watch.pressY = y;
             if (inList) {
-                if (InLegend(watch.x, watch.y)) watch.legendClick = true;
-                watch.pressPick = RowUnder(watch.x, watch.y);
+                if (InLegend(x, y)) watch.legendClick = true;
+                watch.pressPick = RowUnder(x, y);
                 watch.lastPick = {Expected::kUnknown, "", ""};
                 watch.keySincePress = false;
             }
             watch.clickArmed = inList && ListIdle() && !watch.rightDown &&
                                watch.pressPick.kind == Expected::kFile;
             return;
+        }
         case Action::kRelease:
             watch.lastInput = static_cast<int>(index);
             if (a.button != 0) {
@@ -751,7 +745,7 @@ void TraceRead() {
 
 void OnPollRead() {
     if (std::getenv("FUZZ_TRACE") != nullptr) TraceRead();
-    if (!watch.selectorUp || toolkit::ShownRows.shown == 0 || toolkit::KeyHit == 0) return;
+    if (!watch.selectorUp || !RowsShown() || toolkit::KeyHit == 0) return;
     if (toolkit::KeyChar == '\r') {
         watch.lastPick = HighlightedRow();
         watch.keySincePress = true;
@@ -761,7 +755,7 @@ void OnPollRead() {
 }
 
 int16_t OnPoll() {
-    if (watch.capturePending && toolkit::ShownRows.shown != 0) {
+    if (watch.capturePending && RowsShown()) {
         watch.capturePending = false;
         watch.listDepth = toolkit::SaveDepth;
         watch.freshScreen = ShownScreen();
@@ -802,7 +796,7 @@ void CheckEnd(bool returned, int status) {
     const Run& run = *watch.run;
     const Action* last = watch.lastInput >= 0 ? &run.actions[watch.lastInput] : nullptr;
     if (std::getenv("FUZZ_TRACE") != nullptr) {
-        const toolkit::Rect& l = toolkit::ShownRows.legend;
+        const toolkit::Rect& l = watch.dialog.legend;
         std::fprintf(stderr,
                      "  [end: last input %d, esc %d, legend click %d; legend %d %d %d %d]\n",
                      watch.lastInput, watch.escInSelector, watch.legendClick, l.left, l.top,
@@ -826,7 +820,76 @@ void CheckEnd(bool returned, int status) {
             std::to_string(watch.lastInput));
 }
 
+bool seamWatching = false;
+
 }  // namespace
+
+// ---- The seam ----------------------------------------------------------------
+// Linked in by the linker's --wrap (viewer_fuzz_seam.cmake), for this target
+// only: each call of the viewer or the dialog to these functions reaches the
+// watcher first, and __real_ is the program's own.
+
+extern "C" {
+void __real__ZN7toolkit10SelectFileEPKcS1_ssPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_S1_hhhhhPNS_8FileListEPsSB_(
+    const char*, const char*, int16_t, int16_t, std::string*, std::string*, const char*, uint8_t,
+    uint8_t, uint8_t, uint8_t, uint8_t, toolkit::FileList*, int16_t*, int16_t*);
+void __real__ZN7toolkit16OpenFileListViewEssPNS_4MenuEPNS_8FileListEPKcS5_hsPNS_4RectEPNS_9ScrollBarE(
+    int16_t, int16_t, toolkit::Menu*, toolkit::FileList*, const char*, const char*, uint8_t,
+    int16_t, toolkit::Rect*, toolkit::ScrollBar*);
+void __real__ZN7toolkit13DrawKeyLegendEPKNS_4RectEPNS_4MenuEhhh(const toolkit::Rect*,
+                                                                toolkit::Menu*, uint8_t, uint8_t,
+                                                                uint8_t);
+void __real__ZN7tilvane13DrawTileSheetEv();
+int16_t __real__ZN7tilvane8PickTileEv();
+
+// toolkit::SelectFile: the selector starts; once it returns its rows are gone.
+void __wrap__ZN7toolkit10SelectFileEPKcS1_ssPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_S1_hhhhhPNS_8FileListEPsSB_(
+    const char* line1, const char* line2, int16_t x, int16_t y, std::string* filespec,
+    std::string* path, const char* filter, uint8_t multiple, uint8_t filespecOn, uint8_t pathOn,
+    uint8_t sortOn, uint8_t options, toolkit::FileList* list, int16_t* chosen, int16_t* ticks) {
+    if (seamWatching) OnSelectorStarting();
+    struct RowsGone {
+        ~RowsGone() { watch.dialog = {}; }
+    } rowsGone;
+    __real__ZN7toolkit10SelectFileEPKcS1_ssPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES8_S1_hhhhhPNS_8FileListEPsSB_(
+        line1, line2, x, y, filespec, path, filter, multiple, filespecOn, pathOn, sortOn, options,
+        list, chosen, ticks);
+}
+
+// toolkit::OpenFileListView: the dialog lays out its list in its rows' menu.
+void __wrap__ZN7toolkit16OpenFileListViewEssPNS_4MenuEPNS_8FileListEPKcS5_hsPNS_4RectEPNS_9ScrollBarE(
+    int16_t x, int16_t y, toolkit::Menu* menu, toolkit::FileList* list, const char* line1,
+    const char* line2, uint8_t save, int16_t rows, toolkit::Rect* box, toolkit::ScrollBar* bar) {
+    __real__ZN7toolkit16OpenFileListViewEssPNS_4MenuEPNS_8FileListEPKcS5_hsPNS_4RectEPNS_9ScrollBarE(
+        x, y, menu, list, line1, line2, save, rows, box, bar);
+    watch.dialog.rows = menu;
+    watch.dialog.list = list;
+}
+
+// toolkit::DrawKeyLegend: the strip of the dialog's buttons.
+void __wrap__ZN7toolkit13DrawKeyLegendEPKNS_4RectEPNS_4MenuEhhh(const toolkit::Rect* listBox,
+                                                                toolkit::Menu* legend,
+                                                                uint8_t multiple, uint8_t options,
+                                                                uint8_t save) {
+    __real__ZN7toolkit13DrawKeyLegendEPKNS_4RectEPNS_4MenuEhhh(listBox, legend, multiple, options,
+                                                               save);
+    watch.dialog.legend = legend->box;
+}
+
+// tilvane::DrawTileSheet: the first drawing since the sheet was left shows
+// a set.
+void __wrap__ZN7tilvane13DrawTileSheetEv() {
+    __real__ZN7tilvane13DrawTileSheetEv();
+    if (seamWatching && !watch.sheetUp) OnSheetShown(tilvane::TileSetPath);
+}
+
+// tilvane::PickTile: 1 when the sheet is left.
+int16_t __wrap__ZN7tilvane8PickTileEv() {
+    const int16_t left = __real__ZN7tilvane8PickTileEv();
+    if (seamWatching && left == 1) OnSheetLeft();
+    return left;
+}
+}
 
 // A run that ends by Ctrl+C, Ctrl+Z, a closed window or the end of its
 // script leaves through dospc::exit, as the real program does: the blocks
@@ -863,7 +926,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dospc::SetScriptFiredHook(OnActionFired);
     // A headless run has no window for the machine's own hook to move.
     dospc::SetMouseMoveHook(OnProgramMovedPointer);
-    tilvane::Observer = {OnSelectorStarting, OnSheetShown, OnSheetLeft};
+    seamWatching = true;
 
     try {
         CheckEnd(true, tilvane::RunTilvane(run.start));
@@ -875,7 +938,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     toolkit::PostPollHook = nullptr;
     dospc::SetScriptFiredHook(nullptr);
     dospc::SetMouseMoveHook(nullptr);
-    tilvane::Observer = {};
+    seamWatching = false;
     // Whatever the run left open goes back, so that nothing leaks into the next.
     if (dospc::GraphicsActive()) {
         try {

@@ -13,7 +13,6 @@
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/widgets/message.h"
 #include "viewer/loader.h"
-#include "viewer/observer.h"
 #include "viewer/sheet.h"
 
 namespace tilvane {
@@ -131,16 +130,10 @@ void SetStartColours() {
 
 void ShowSheetUntilLeft() {
     DrawTileSheet();
-    if (Observer.sheetShown != nullptr) Observer.sheetShown(TileSetPath);
     while (PickTile() != 1) DrawTileSheet();
-    if (Observer.sheetLeft != nullptr) Observer.sheetLeft();
 }
 
 }  // namespace
-
-const toolkit::FileList& ListedFiles() {
-    return Files;
-}
 
 std::string CannotOpenText(const std::string& path) {
     return NamingText(kCannotOpen, path);
@@ -190,7 +183,6 @@ int RunMainLoop() {
         dospc::setwritemode(dospc::XOR_PUT);
         dospc::setcolor(0);
         toolkit::ShowMouse();
-        if (Observer.selectorStarting != nullptr) Observer.selectorStarting();
         toolkit::OptionsAtEmptyStart = firstDialog ? 1 : 0;
         firstDialog = false;
         toolkit::SelectFile("Select file:", "", kSelectorX, kSelectorY, &SelectorSpec,

@@ -269,6 +269,36 @@ TEST(TilvaneRun, ASecondSetReplacesTheFirstWhole) {
     }
 }
 
+// A tap (press and release in one instant, as a window gets a quick click)
+// is a press for every read of the list's pass, and a move that follows at
+// once waits behind its release: the row tapped is the row opened.
+TEST(TilvaneRun, ATapOpensTheRowTappedThoughThePointerMovesOnAtOnce) {
+    ScratchDir dir;
+    const Picture first = viewer_run::FirstPicture();
+    const Picture second = viewer_run::SecondPicture();
+    ASSERT_EQ(MakeSet(dir, first, "ONE", "First set"), "V01.TIS");
+    ASSERT_EQ(MakeSet(dir, second, "TWO", "Second"), "V02.TIS");
+    struct Case {
+        const char* name;
+        const char* taps;
+        const Picture* opened;
+    };
+    const Case cases[] = {
+        {"a tap on row 2", "tap 150 226\n", &second},
+        {"a tap on row 2, then a move onto row 1", "tap 150 226\nmove 150 215\n", &second},
+        {"a tap on row 1, then a move onto row 2", "tap 150 215\nmove 150 226\n", &first},
+        {"a right tap on row 1 and a left one on row 2", "tap 150 215 right\ntap 150 226\n",
+         &second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = View(dir, std::string("wait 200\n") + c.taps +
+                                            "wait 300\nscreenshot sheet.png\n" + kQuitFromSheet);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(ShowsSheetOf(ReadScreenshot(dir.File("sheet.png")), *c.opened));
+    }
+}
+
 // The name and reserved fields as the file holds them: the label shows the
 // name exactly as the graphics library writes it at its place.
 TEST(TilvaneRun, NamesAndReservedBytesAsStored) {

@@ -5,7 +5,9 @@
 # shows its sheet, a click on a tile magnifies it, the next click brings
 # the sheet back; each acts once. Then a click beside the tiles goes back to
 # the selector, and a click held about 100 ms, as a hand holds one, opens a
-# set again. Exit status 77 (skipped) when xvfb-run,
+# set again. Last, a quick click on the third row followed at once by a
+# move onto the second opens the third row's set, whose colours differ from
+# the others'. Exit status 77 (skipped) when xvfb-run,
 # xdotool or the window manager is missing.
 # Usage: tilvane_window.sh bare|openbox TILVANE PIXEL-HELPER SET-FILE
 set -euo pipefail
@@ -50,7 +52,10 @@ if [ "$manager" = openbox ]; then
     done
 fi
 
-for n in 1 2 3; do cp "$set_file" "$work/v0$n.tis"; done
+for n in 1 2; do cp "$set_file" "$work/v0$n.tis"; done
+# The same tiles in other colours: every palette line one magenta.
+head -c 63808 "$set_file" >"$work/v03.tis"
+for _ in $(seq 16); do echo "63 0 63"; done >>"$work/v03.tis"
 cd "$work"
 DOSPC_MUTE=1 "$tilvane" >"$work/out" 2>&1 &
 pid=$!
@@ -135,5 +140,20 @@ quick_click 600 300
 wait_colour 250 200 0000AA "" "no file selector after a click beside the tiles"
 held_click 130 225
 wait_colour 600 300 000000 not "no sheet after a held click on a row"
+first_background=$(colour 600 300)
+quick_click 600 300
+wait_colour 250 200 0000AA "" "no file selector after the second click beside the tiles"
+# The press, its release and the move after them reach the program in one
+# batch, as a touchpad tap and a flick give them (xdotool's own click
+# pauses after its release, longer than the driver holds it, before the next
+# command moves the pointer): the driver holds the release, the move waits
+# behind it, and the press is read where it happened.
+point_at 130 236
+xdotool mousedown 1 mouseup 1 mousemove_relative -- 0 $((-11 * SCALE))
+wait_colour 600 300 0000AA not "no sheet after a quick click and a move"
+wait_colour 600 300 000000 not "no sheet after a quick click and a move"
+sleep 0.5
+[ "$(colour 600 300)" != "$first_background" ] ||
+    fail "a quick click on row 3 followed by a move onto row 2 opened row 2"
 kill -0 "$pid" 2>/dev/null || fail "ended"
 echo "tilvane window test passed"

@@ -80,12 +80,16 @@ void BlinkCaret() {
 
 }  // namespace
 
+void ReadPointer() {
+    int16_t count = 0;
+    ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+}
+
 int16_t PollInput() {
     const bool read_nothing = PrePollHook != nullptr && PrePollHook() == -1;
     if (!read_nothing && KeyHit != 1) {
         MouseButtons = 0;
-        int16_t count = 0;
-        ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+        ReadPointer();
         KeyKind = kKeyOther;
         if (dospc::kbhit() != 0) {
             ReadKey();
@@ -111,8 +115,7 @@ void WaitInput(int16_t want) {
 
 int16_t WaitWhileButtons(int16_t mask) {
     do {
-        int16_t count = 0;
-        ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+        ReadPointer();
     } while (MouseButtons == mask);
     return MouseButtons;
 }

@@ -24,6 +24,9 @@ inline PostPollFunction& PostPollHook = coreState.PostPollHook;
 // is still pending, blinks the caret, runs the hooks. Gives back MouseButtons.
 // Ctrl-C or Ctrl-Z closes the toolkit and ends the program with status 0.
 int16_t PollInput();
+// The one way of reading the mouse into MouseX, MouseY and MouseButtons,
+// without the rest of a poll (no key, no caret, no hooks).
+void ReadPointer();
 // want 0: until any button or a key; else until the buttons are exactly want or a key.
 void WaitInput(int16_t want);
 // Reads the mouse until the buttons differ from mask.

@@ -7,6 +7,7 @@
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/core/menukeys.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
@@ -196,23 +197,14 @@ void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_
         DrawRowTick(menu, j, e >= 1 && e <= list->count ? list->ticked[e] : 0);
     }
     ShowMouse();
-    ShownRows.shown = 1;
-    ShownRows.top = top;
-    ShownRows.rows = rows;
-    ShownRows.y = y;
-    ShownRows.box = menu->box;
-    ShownRows.highlight = menu->highlight;
-    ShownRows.menu = menu;
 }
 
 void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, uint8_t filtered,
                   int16_t* result) {
     const int16_t rows = list->rows;
     bar->pageStep = rows;
-    ShownRows.highlight = menu->highlight;
     if (!KeyHit) {
-        int16_t count = 0;
-        ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+        ReadPointer();
         if (!PointInRect(MouseX, MouseY, &bar->box) && !PointInRect(MouseX, MouseY, &bar->trough) &&
             !PointInRect(MouseX, MouseY, &bar->upBox) &&
             !PointInRect(MouseX, MouseY, &bar->downBox)) {

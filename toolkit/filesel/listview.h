@@ -22,22 +22,6 @@ inline constexpr int16_t ListKeyForDialog = -5;
 // Pixels between the rows menu's left edge and the list box's.
 inline constexpr int16_t TickColumnWidth = 15;
 
-// The rows as the screen shows them, for a watcher of the program (the
-// viewer's fuzz target): set when they are drawn, the highlight as the last
-// pass found it. Row i spans y + TextInsetY + (i - 1) * LineHeight to
-// y + TextInsetY + i * LineHeight inside box. shown is 0 outside the dialog.
-struct ShownRowsRecord {
-    uint8_t shown = 0;
-    int16_t top = 0;  // the entry on the first row
-    int16_t rows = 0;
-    int16_t y = 0;
-    Rect box = {};
-    Rect highlight = {};
-    Rect legend = {};            // the dialog's buttons below the list
-    const Menu* menu = nullptr;  // the rows' record while the dialog is open, its bar live
-};
-inline ShownRowsRecord ShownRows;
-
 // Opens nothing on an empty list: box is then the single point (x, y).
 void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const char* line1,
                       const char* line2, uint8_t save, int16_t rows, Rect* box, ScrollBar* bar);

@@ -6,6 +6,7 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
@@ -168,8 +169,7 @@ void DragThumb(const Rect* trough, Rect* thumb, int32_t* position) {
     const int16_t least = Narrow(trough->top + above);
     const int16_t most = Narrow(trough->bottom - below);
     int16_t lastY = 0;
-    int16_t count = 0;
-    ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+    ReadPointer();
     if (MouseButtons != 0) {
         DrawTrough(trough);
         dospc::setwritemode(dospc::XOR_PUT);
@@ -189,7 +189,7 @@ void DragThumb(const Rect* trough, Rect* thumb, int32_t* position) {
         }
         const int16_t seenY = MouseY;
         do {
-            ReadMouse(&MouseX, &MouseY, &count, &MouseButtons);
+            ReadPointer();
         } while (MouseButtons != 0 && MouseY == seenY);
     }
     *position = int32_t{thumb->top - trough->top} * 100 / (trough->bottom - trough->top);

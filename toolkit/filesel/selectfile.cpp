@@ -73,10 +73,6 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 uint8_t pathOn, uint8_t sortOn, uint8_t options, FileList* list, int16_t* chosen,
                 int16_t* ticks) {
     const int16_t depth = SaveDepth;
-    // Whichever way the dialog ends, its rows leave the screen.
-    struct RowsGone {
-        ~RowsGone() { ShownRows = {}; }
-    } rowsGone;
     int16_t sortKind = 1;
     uint8_t ascending = 1;
     uint8_t filtered = 0;
@@ -113,7 +109,6 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                         OpenEmptyListView(x, y, line1, line2, 1,
                                           Narrow(KeyLegendWidth(multiple, options) + 1), &box);
                         DrawKeyLegend(&box, &legend, multiple, options, 1);
-                        ShownRows.legend = legend.box;
                         if (legend.itemCount == 4) {
                             stage = Stage::kOptions;
                             break;
@@ -165,7 +160,6 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
             case Stage::kDraw:
                 OpenFileListView(x, y, &rows, list, line1, line2, 1, list->rows, &box, &bar);
                 DrawKeyLegend(&box, &legend, multiple, options, 1);
-                ShownRows.legend = legend.box;
                 if (rows.itemCount != list->rows || legend.itemCount != (options ? 4 : 3)) {
                     // The far heap could not hold the rows' or the buttons'
                     // texts: a dialog without them could not be used.

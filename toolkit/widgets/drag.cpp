@@ -2,12 +2,12 @@
 
 #include "dospc/graphics/graphics.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/colours.h"
 #include "toolkit/shared/input.h"
 #include "toolkit/shared/metrics.h"
 #include "toolkit/shared/narrow.h"
-#include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
 namespace {

@@ -17,7 +17,6 @@
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
 #include "toolkit/widgets/ownarea.h"
-#include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
 namespace {
@@ -48,7 +47,8 @@ const char* ItemText(const Menu* menu, int16_t i) {
     return menu->itemText[i] != nullptr ? menu->itemText[i] : "";
 }
 
-// Removes the bar that a mouse pass shows, if any.
+// Removes the bar that a mouse pass shows, if any. No bar is left on the
+// screen that `highlight` does not name.
 void RemoveShownBar(Menu* menu, int16_t* shown) {
     if (*shown > 0) {
         HideMouse();
@@ -56,17 +56,36 @@ void RemoveShownBar(Menu* menu, int16_t* shown) {
         ShowMouse();
         *shown = 0;
     }
+    menu->highlight = Rect{};
+}
+
+// The left button alone is down, and was pressed here: not held since
+// before the program moved the pointer onto the menu (from a press
+// somewhere else, it counts only once let go and pressed again). The one
+// reader of that rule in the menus.
+bool NewLeftPress() {
+    return MouseButtons == 1 && !LeftPressDisplaced();
+}
+
+// Until the left button is up or a key arrives, which stays for the caller;
+// Ctrl-C and Ctrl-Z end the run meanwhile, as at any poll.
+void WaitLeftRelease() {
+    do {
+        PollInput();
+    } while ((MouseButtons & 1) != 0 && KeyHit != 1);
+    HideCaret();
 }
 
 // The mouse pass. From a keyboard pass, `fromKeys` skips the first checks and
-// keeps the keyboard's choice for the first time through.
+// keeps the keyboard's choice for the first time through. A pass that ends
+// without a pick takes its bar off first.
 void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
     if (!fromKeys) {
         ReadPointer();
-        if (MouseButtons == 1 && LeftPressDisplaced()) {
+        if (MouseButtons == 1 && !NewLeftPress()) {
             // Pressed elsewhere and brought here by the program moving the
             // pointer: let go, it picks nothing.
-            while ((MouseButtons & 1) != 0) ReadPointer();
+            WaitLeftRelease();
             *choice = -1;
             return;
         }
@@ -77,7 +96,6 @@ void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
     }
     int16_t shown = 0;
     bool first = fromKeys;
-    const int16_t rowTop = S16(menu->y + TextInsetY);
     for (;;) {
         if (!first) {
             *choice = -2;
@@ -85,15 +103,12 @@ void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
         first = false;
         if (!PointerIn(&menu->box)) {
             RemoveShownBar(menu, &shown);
-            menu->highlight = Rect{};
             *choice = -1;
             return;
         }
-        for (int16_t i = menu->firstShown; i <= ShownCount(menu); ++i) {
-            if (ItemSelectable(i, menu) == 1 && rowTop + (i - 1) * LineHeight <= MouseY &&
-                MouseY <= rowTop + i * LineHeight) {
-                *choice = i;
-            }
+        const int16_t under = MenuRowAt(menu, MouseY);
+        if (under > 0) {
+            *choice = under;
         }
         if (*choice == -2) {
             // Held on a margin, a separator or a greyed item, the press may
@@ -101,6 +116,7 @@ void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
             // next move onto an item would pick it with no button down.
             ReadPointer();
             if (MouseButtons != 1) {
+                RemoveShownBar(menu, &shown);
                 *choice = -1;
                 return;
             }
@@ -114,6 +130,9 @@ void MousePass(int16_t* choice, Menu* menu, bool fromKeys) {
         }
         ReadPointer();
         if (!(*choice >= 0 && MouseButtons == 1)) {
+            if (*choice < 0) {
+                RemoveShownBar(menu, &shown);
+            }
             return;
         }
     }
@@ -128,9 +147,9 @@ bool IsCancelKind(uint16_t kind) {
 // held since before the pass moved the pointer onto its row was pressed
 // somewhere else: it counts only once let go and pressed again.
 void WaitKeyOrNewPress() {
-    while (PollInput() != 1 || LeftPressDisplaced()) {
-        if (KeyHit == 1) break;
-    }
+    do {
+        PollInput();
+    } while (!NewLeftPress() && KeyHit != 1);
     HideCaret();
 }
 
@@ -147,10 +166,11 @@ void KeyboardPass(int16_t* choice, Menu* menu) {
         }
         MoveMouse(MouseX, MouseY);
         WaitKeyOrNewPress();
-        if (MouseButtons == 1 && !LeftPressDisplaced()) {
+        if (NewLeftPress()) {
             UsingMouse = 1;
             if (*choice > 0) {
                 HighlightItem(choice, menu, &bar);
+                menu->highlight = Rect{};
             }
             MousePass(choice, menu, true);
             return;
@@ -159,10 +179,10 @@ void KeyboardPass(int16_t* choice, Menu* menu) {
             return;
         }
         if (KeyChar == 0 && IsCancelKind(KeyKind)) {
-            // A bar is shown exactly when there is a choice; with none, the
-            // remembered bar is an old one already taken off.
+            // A bar is shown exactly when there is a choice.
             if (*choice > 0) {
                 ToggleHighlight(menu);
+                menu->highlight = Rect{};
             }
             *choice = -1;
             return;
@@ -170,7 +190,10 @@ void KeyboardPass(int16_t* choice, Menu* menu) {
         if (KeyChar == 0 && KeyKind == kKeyRight) {
             return;
         }
-        HighlightItem(choice, menu, &bar);
+        if (*choice > 0) {
+            HighlightItem(choice, menu, &bar);
+            menu->highlight = Rect{};
+        }
         *choice = MenuKeyChoice(&KeyState, menu);
         if (*choice <= 0 && IsIgnoredKey(&KeyState) == 1) {
             return;
@@ -359,6 +382,18 @@ void DrawMenuTitle(Menu* menu, bool save) {
     RestoreColour();
 }
 
+int16_t MenuRowAt(const Menu* menu, int16_t y) {
+    const int rowTop = menu->y + TextInsetY;
+    int16_t row = 0;
+    for (int16_t i = menu->firstShown; i <= ShownCount(menu); ++i) {
+        if (ItemSelectable(i, menu) == 1 && rowTop + (i - 1) * LineHeight <= y &&
+            y <= rowTop + i * LineHeight) {
+            row = i;
+        }
+    }
+    return row;
+}
+
 void TrackMenu(int16_t* choice, Menu* menu) {
     menu->x = menu->box.left;
     menu->y = menu->box.top;
@@ -381,7 +416,7 @@ void RunMenu(Menu* menu, int16_t* choice, bool titleActive) {
             TrackMenu(choice, menu);
             ReadPointer();
             // Only a press made during the pass hands over to the mouse.
-            if (MouseButtons != 1 || LeftPressDisplaced()) {
+            if (!NewLeftPress()) {
                 RestoreColour();
                 return;
             }
@@ -409,10 +444,8 @@ void RunMenu(Menu* menu, int16_t* choice, bool titleActive) {
                     KeyHit = 0;
                 }
             } else if (PointerIn(&menu->box) && pressed) {
+                // A pass without a pick has taken its bar off already.
                 TrackMenu(choice, menu);
-                if (*choice <= 0) {
-                    ToggleHighlight(menu);
-                }
             } else if (hasTitle && PointerIn(&menu->cancelBox) && pressed) {
                 *choice = -1;
                 ended = true;

@@ -31,6 +31,11 @@ void DrawMenu(Menu* menu, bool save);
 // Draws the title bar above a drawn box; with save, one more saved area.
 void DrawMenuTitle(Menu* menu, bool save);
 
+// The selectable item whose row holds screen line y, as a mouse pass picks
+// it: on the line where two rows meet, the lower. 0: none (a margin, a
+// separator, a greyed item, or beyond the rows). Says nothing of x.
+int16_t MenuRowAt(const Menu* menu, int16_t y);
+
 // One selection pass, by keys or by mouse as UsingMouse says. *choice: the
 // item, or -1 for none.
 void TrackMenu(int16_t* choice, Menu* menu);

@@ -13,7 +13,6 @@
 #include "toolkit/shared/narrow.h"
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/menus.h"
-#include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
 namespace {

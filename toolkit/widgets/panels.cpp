@@ -17,7 +17,6 @@
 #include "toolkit/shared/status.h"
 #include "toolkit/widgets/drag.h"
 #include "toolkit/widgets/ownarea.h"
-#include "toolkit/widgets/pointer.h"
 #include "toolkit/widgets/textbox.h"
 
 namespace toolkit {

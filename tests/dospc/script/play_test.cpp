@@ -116,6 +116,35 @@ TEST_F(ScriptPlayTest, TypeGivesOneKeyPerActionAndAClickThreeSteps) {
     EXPECT_TRUE(ScriptUsedUp());
 }
 
+// A tap is a move and then a press and its release in one instant: the
+// driver shows the press from the read that first reports it until it has
+// lasted the shortest press, and only then the release.
+TEST_F(ScriptPlayTest, ATapIsHeldByTheDriverForTheShortestPress) {
+    static const uint64_t* clock = nullptr;
+    clock = &now_us_;
+    SetMousePollHook([] { return *clock; });
+    Start("tap 100 200\n");
+    PollTimes(2 * kPollsPerAction);  // move, tap
+    auto buttons = [] {
+        Regs regs{.ax = 3};
+        int86(kMouseVector, &regs);
+        return regs.bx;
+    };
+    EXPECT_EQ(buttons(), 1) << "the press, first read";
+    PollTimes(static_cast<int>(kShortestPressUs / 1000) - 1);
+    EXPECT_EQ(buttons(), 1) << "still the press, just before it has lasted";
+    PollTimes(1);
+    EXPECT_EQ(buttons(), 0) << "the release, once it has";
+    for (const uint16_t function : {0x05, 0x06}) {
+        Regs regs{.ax = function, .bx = 0};
+        int86(kMouseVector, &regs);
+        EXPECT_EQ(regs.bx, 1) << "function " << function;
+        EXPECT_EQ(regs.cx, 100);
+        EXPECT_EQ(regs.dx, 200);
+    }
+    SetMousePollHook(nullptr);
+}
+
 TEST_F(ScriptPlayTest, ExpectPixelStopsTheRunWhenTheColourDiffers) {
     ResetGraphics();
     registerbgidriver(&EGAVGA_driver);

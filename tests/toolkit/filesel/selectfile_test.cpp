@@ -12,6 +12,7 @@
 
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
+#include "dospc/script/script.h"
 #include "scratch_dir.h"
 #include "screen_fixture.h"
 #include "toolkit/core/input.h"
@@ -330,6 +331,64 @@ TEST_P(SelectFileTest, APressBesideTheRowsOfAListWithoutAScrollBarChangesNothing
     Run({"key Esc"}, dir.Folder());
     ASSERT_FALSE(firstPolled.empty());
     EXPECT_NE(Pixel(firstPolled, 238, 200), toolkit::FrameColour) << "9 files widen the box";
+}
+
+// A pass that ends without a pick leaves no bar behind, in the list as in
+// the options menu: with 10 sets listed (8 rows shown, the last ending
+// above y 297), the screen after the act is the screen before it, pixel for
+// pixel.
+TEST_P(SelectFileTest, APassWithoutAPickLeavesNoBar) {
+    ScratchDir dir;
+    for (int i = 1; i <= 10; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "v%02d.tis", i);
+        dir.AddSet(name, "Seed set");
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // up to the first screenshot
+        std::vector<std::string> act;     // between the two; one action a line
+        std::vector<std::string> after;   // then, to end the dialog
+    };
+    const Case cases[] = {
+        {"a press on row 2 let go on the margin below the rows",
+         {"wait 100"},
+         {"move 150 226", "press left", "move 150 297", "release left", "wait 100"},
+         {"key Esc"}},
+        // "z" is in no item, so it takes the bar off; the greyed "Filespec"
+        // must not light up.
+        {"Alt+O, z and a click on the options menu's margin",
+         {"key Alt+O", "key z", "wait 100"},
+         {"move 230 390", "press left", "release left", "wait 100"},
+         {"key Esc", "key Esc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> script = c.before;
+        script.insert(script.end(), c.act.begin(), c.act.end());
+        script.insert(script.end(), c.after.begin(), c.after.end());
+        // The screens as the act begins and as the first action after it fires.
+        static std::size_t actStart = 0;
+        static std::size_t actEnd = 0;
+        static Screen atStart;
+        static Screen atEnd;
+        actStart = c.before.size();
+        actEnd = actStart + c.act.size();
+        atStart.clear();
+        atEnd.clear();
+        dospc::SetScriptFiredHook([](std::size_t index) {
+            if (index == actStart) atStart = Snapshot();
+            if (index == actEnd) atEnd = Snapshot();
+        });
+        Run(script, dir.Folder());
+        dospc::SetScriptFiredHook(nullptr);
+        EXPECT_EQ(ticks_, 0);
+        ASSERT_FALSE(atStart.empty());
+        ASSERT_FALSE(atEnd.empty());
+        EXPECT_TRUE(SameScreen(atStart, atEnd));
+        toolkit::FreeFileList(&list_);
+        toolkit::GM_close();
+    }
 }
 
 TEST_P(SelectFileTest, OptionsDateTimeDescendingThenAscendingWithExtensionGreyed) {

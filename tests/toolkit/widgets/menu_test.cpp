@@ -3,12 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "dospc/clock/clock.h"
 #include "dospc/dos/dos.h"
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
+#include "toolkit/core/input.h"
 #include "toolkit/core/menukeys.h"
 #include "toolkit/widgets/menus.h"
-#include "toolkit/widgets/pointer.h"
 
 namespace toolkit {
 namespace {
@@ -297,7 +298,7 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
         bool heldBefore;  // the left button down and read before the keys
         std::string script;
         int16_t choice;
-        int16_t barItem;  // the bar shown when the menu returns
+        int16_t barItem;  // the bar shown when the menu returns; 0 none
         uint8_t usingMouse;
     };
     const std::string onMargin = MoveTo(kMenuX + 20, kMenuY + 2);
@@ -310,11 +311,11 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
              std::to_string(lit) + "\n" + MoveTo(kMenuX + 20, RowY(1)) + "release left\n",
          1, 1, 1},
         // Released on the margin, the press picks nothing, and no later move
-        // onto an item picks one either.
+        // onto an item picks one either; the keyboard's bar goes with it.
         {"release on a margin",
          false,
          "key Down\n" + onMargin + "press left\nrelease left\n" + MoveTo(kMenuX + 20, RowY(1)),
-         -1, 2, 1},
+         -1, 0, 1},
         {"press on an item takes that item",
          false,
          "key Down\n" + MoveTo(kMenuX + 20, RowY(4)) + "press left\nrelease left\n", 4, 4, 1},
@@ -333,18 +334,65 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
         UsingMouse = 0;
         if (c.heldBefore) {
             PointerAt(kMenuX + 20, kMenuY - 30);
-            dospc::MouseHostButton(0, true);
+            dospc::MouseHostButton(0, true, dospc::ClockNowUs());
             ReadPointer();
         }
         EXPECT_EQ(Run(c.script), c.choice);
         EXPECT_EQ(UsingMouse, c.usingMouse);
-        EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.barItem)));
-        ToggleHighlight(&menu_);
+        if (c.barItem > 0) {
+            EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.barItem)));
+            ToggleHighlight(&menu_);
+        }
         EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
-        dospc::MouseHostButton(0, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
         ReadPointer();
     }
     RestoreMenu();
+}
+
+// A press the program moved the pointer from waits for its release; the
+// keys are still read meanwhile, so Ctrl-C and Ctrl-Z end the run as at any
+// poll, and another key ends the wait with the press picking nothing.
+TEST_P(MenuTest, KeysAreReadWhileADisplacedPressWaitsForItsRelease) {
+    struct Case {
+        const char* name;
+        const char* key;
+        int stopStatus;  // -1: the menu returns
+    };
+    const Case cases[] = {
+        {"Ctrl-C", "Ctrl+C", 0},
+        {"Ctrl-Z", "Ctrl+Z", 0},
+        {"another key", "Esc", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawFileMenu();
+        UsingMouse = 1;
+        PointerAt(kMenuX + 20, kMenuY - 30);
+        dospc::MouseHostButton(0, true, dospc::ClockNowUs());
+        ReadPointer();
+        MoveMouse(kMenuX + 20, static_cast<int16_t>(RowY(2)));
+        ASSERT_TRUE(LeftPressDisplaced());
+        KeyHit = 0;
+        Play(std::string("wait 100\nkey ") + c.key + "\n");
+        int16_t choice = 99;
+        EXPECT_EQ(StopStatus([&] { RunMenu(&menu_, &choice, false); }), c.stopStatus);
+        if (c.stopStatus < 0) {
+            EXPECT_EQ(choice, -1);
+            EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
+            KeyHit = 0;
+        }
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
+        ReadPointer();
+        if (c.stopStatus >= 0) {
+            // The run's end closed graphics mode: a fresh one for the next case.
+            FreeMenu(&menu_);
+            SetUp();
+        } else {
+            RestoreMenu();
+            FreeMenu(&menu_);
+        }
+    }
 }
 
 struct MouseCase {
@@ -385,8 +433,8 @@ TEST_P(MenuTest, MousePasses) {
             ToggleHighlight(&menu_);
         }
         EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
-        dospc::MouseHostButton(0, false);
-        dospc::MouseHostButton(1, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
+        dospc::MouseHostButton(1, false, dospc::ClockNowUs());
     }
     RestoreMenu();
 }
