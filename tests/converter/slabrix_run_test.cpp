@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/fanotify.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -622,11 +623,19 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
     }
 }
 
-// Ctrl-C, kill or a closed terminal while the set is being written: the
-// unfinished set goes, and the run ends as that signal ends a program, so
-// the next run takes V01.TIS again.
-// Starts the converter on PIC in `dir`, the set name from name.txt.
+// Starts the converter on PIC in `dir`, the set name from name.txt, with
+// every signal at its default and none blocked, as a shell would start it
+// (this process ignores SIGPIPE).
 pid_t SpawnConverter(const ScratchDir& dir) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
@@ -638,8 +647,9 @@ pid_t SpawnConverter(const ScratchDir& dir) {
     char headless[] = "DOSPC_HEADLESS=1";
     char* envp[] = {headless, nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp);
+    const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv, envp);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     return spawned == 0 ? pid : -1;
 }
 
@@ -651,55 +661,100 @@ struct SignalRunDir {
     }
 };
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM};
+
+// A run held with the set created and unfinished, and sent a signal.
+struct HeldRun {
+    int wait_status = 0;
+    bool set_stays = false;
+};
 
 // The converter creates the set before it opens the picture. Holding that
 // open with a fanotify permission event stops it, deterministically, while
-// the set is unfinished; the signal sent there must remove the set.
+// the set is unfinished; the signal is sent there. False when fanotify
+// permission events are not to be had.
+bool SignalWhileHeld(int signal_number, HeldRun* held_run) {
+    SignalRunDir run;
+    const int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
+    if (watch < 0) return false;
+    EXPECT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD,
+                            run.dir.File("PIC.PCX").c_str()),
+              0)
+        << std::strerror(errno);
+    const pid_t pid = SpawnConverter(run.dir);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return true;
+
+    bool held = false;
+    while (!held) {
+        // A deadline for a hang only: the event comes whatever the load.
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 60'000) != 1) {
+            ADD_FAILURE() << "the picture was never opened";
+            kill(pid, SIGKILL);
+            break;
+        }
+        alignas(fanotify_event_metadata) char buffer[4096];
+        const ssize_t length = read(watch, buffer, sizeof buffer);
+        EXPECT_GT(length, 0);
+        auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+        for (ssize_t left = length; FAN_EVENT_OK(event, left);
+             event = FAN_EVENT_NEXT(event, left)) {
+            if (event->pid == pid && !held) {
+                held = true;
+                EXPECT_TRUE(Exists(run.dir.File("V01.TIS"))) << "the set is not created first";
+                // The fault signals' default dumps core; no core file in the folder.
+                const rlimit no_core{0, 0};
+                prlimit(pid, RLIMIT_CORE, &no_core, nullptr);
+                kill(pid, signal_number);
+            }
+            fanotify_response response{event->fd, FAN_ALLOW};
+            EXPECT_EQ(write(watch, &response, sizeof response),
+                      static_cast<ssize_t>(sizeof response));
+            close(event->fd);
+        }
+    }
+    EXPECT_EQ(waitpid(pid, &held_run->wait_status, 0), pid);
+    close(watch);
+    held_run->set_stays = EntryExists(run.dir.File("V01.TIS"));
+    return true;
+}
+
+// Every signal whose default ends a program and that can be caught: the
+// unfinished set goes, and the run ends as that signal ends a program, so
+// the next run takes V01.TIS again. SIGXFSZ, which the converter ignores so
+// that a file size limit shows as a write error, lets the run finish.
 TEST(SlabrixRun, EndingSignalWhileTheSetIsUnfinishedRemovesIt) {
-    for (const int signal_number : kEndingSignals) {
-        SCOPED_TRACE(strsignal(signal_number));
-        SignalRunDir run;
-        const int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
-        if (watch < 0) {
+    struct Case {
+        int signal_number;
+        bool ends;
+    };
+    const Case cases[] = {
+        {SIGHUP, true},  {SIGINT, true},    {SIGQUIT, true},  {SIGILL, true},   {SIGTRAP, true},
+        {SIGABRT, true}, {SIGBUS, true},    {SIGFPE, true},   {SIGUSR1, true},  {SIGSEGV, true},
+        {SIGUSR2, true}, {SIGPIPE, true},   {SIGALRM, true},  {SIGTERM, true},  {SIGSTKFLT, true},
+        {SIGXCPU, true}, {SIGVTALRM, true}, {SIGPROF, true},  {SIGIO, true},    {SIGPWR, true},
+        {SIGSYS, true},  {SIGRTMIN, true},  {SIGRTMAX, true}, {SIGXFSZ, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sigabbrev_np(c.signal_number) != nullptr
+                                     ? sigabbrev_np(c.signal_number)
+                                     : strsignal(c.signal_number)) +
+                     " (" + std::to_string(c.signal_number) + ")");
+        HeldRun held;
+        if (!SignalWhileHeld(c.signal_number, &held)) {
             GTEST_SKIP() << "fanotify permission events are not to be had here: "
                          << std::strerror(errno);
         }
-        ASSERT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD,
-                                run.dir.File("PIC.PCX").c_str()),
-                  0)
-            << std::strerror(errno);
-        const pid_t pid = SpawnConverter(run.dir);
-        ASSERT_GT(pid, 0);
-
-        bool held = false;
-        while (!held) {
-            // A deadline for a hang only: the event comes whatever the load.
-            pollfd ready{watch, POLLIN, 0};
-            ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the picture was never opened";
-            alignas(fanotify_event_metadata) char buffer[4096];
-            const ssize_t length = read(watch, buffer, sizeof buffer);
-            ASSERT_GT(length, 0);
-            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-            for (ssize_t left = length; FAN_EVENT_OK(event, left);
-                 event = FAN_EVENT_NEXT(event, left)) {
-                if (event->pid == pid && !held) {
-                    held = true;
-                    EXPECT_TRUE(Exists(run.dir.File("V01.TIS"))) << "the set is not created first";
-                    kill(pid, signal_number);
-                }
-                fanotify_response response{event->fd, FAN_ALLOW};
-                EXPECT_EQ(write(watch, &response, sizeof response),
-                          static_cast<ssize_t>(sizeof response));
-                close(event->fd);
-            }
+        if (c.ends) {
+            ASSERT_TRUE(WIFSIGNALED(held.wait_status)) << "status " << held.wait_status;
+            EXPECT_EQ(WTERMSIG(held.wait_status), c.signal_number);
+            EXPECT_FALSE(held.set_stays) << "the unfinished set is left behind";
+        } else {
+            ASSERT_TRUE(WIFEXITED(held.wait_status)) << "status " << held.wait_status;
+            EXPECT_EQ(WEXITSTATUS(held.wait_status), 0);
+            EXPECT_TRUE(held.set_stays);
         }
-        int wait_status = 0;
-        ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
-        close(watch);
-        ASSERT_TRUE(WIFSIGNALED(wait_status)) << "status " << wait_status;
-        EXPECT_EQ(WTERMSIG(wait_status), signal_number);
-        EXPECT_FALSE(EntryExists(run.dir.File("V01.TIS"))) << "the unfinished set is left behind";
     }
 }
 
