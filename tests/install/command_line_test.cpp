@@ -70,6 +70,8 @@ TEST(CommandLine, EveryArgumentCase) {
         dir.File("sets/V01.TIS"),
         viewer_testing::FileBytes(viewer_testing::PatternSet("Argument set")));
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.File("fifos").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifos/F.TIS").c_str(), 0644), 0);
     // The folder's sheet, back to the selector, which lists the same folder:
     // Enter opens its one set again.
     WriteText(dir.File("sheet-twice.txt"), "wait 300\n" + ExpectSheet() + kBesideTiles +
@@ -130,6 +132,14 @@ TEST(CommandLine, EveryArgumentCase) {
          "tilvane: : neither a folder nor a readable file (No such file or directory)\n", false},
         {"tilvane with a FIFO", tilvane + " fifo", "", 8, "", Out::kExact,
          "tilvane: fifo: neither a folder nor a readable file (not an ordinary file)\n", false},
+        {"tilvane with a FIFO named in another case", tilvane + " fifos/f.tis", "", 8, "",
+         Out::kExact,
+         "tilvane: fifos/f.tis: neither a folder nor a readable file (No such file or "
+         "directory)\n",
+         false},
+        {"tilvane with a folder named in another case", tilvane + " SETS", "", 8, "", Out::kExact,
+         "tilvane: SETS: neither a folder nor a readable file (No such file or directory)\n",
+         false},
         {"tilvane without a display", tilvane, "", 1, "", Out::kExact, no_display, false},
         {"tilvane FOLDER without a display", tilvane + " sets", "", 1, "", Out::kExact, no_display,
          false},
@@ -148,6 +158,9 @@ TEST(CommandLine, EveryArgumentCase) {
          Out::kExact, "", true},
         {"tilvane SET.TIS shows the sheet, then the selector on its folder",
          "DOSPC_HEADLESS=1 DOSPC_SCRIPT=sheet-twice.txt " + tilvane + " sets/V01.TIS", "", 0, "",
+         Out::kExact, "", true},
+        {"tilvane SET.TIS named in another case",
+         "DOSPC_HEADLESS=1 DOSPC_SCRIPT=sheet-twice.txt " + tilvane + " sets/v01.tis", "", 0, "",
          Out::kExact, "", true},
         {"tilvane SET.TIS by an absolute name",
          "DOSPC_HEADLESS=1 DOSPC_SCRIPT=sheet-twice.txt " + tilvane + " " +
