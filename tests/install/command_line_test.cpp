@@ -73,6 +73,8 @@ TEST(CommandLine, EveryArgumentCase) {
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
     ASSERT_EQ(mkdir(dir.File("fifos").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(dir.File("fifos/F.TIS").c_str(), 0644), 0);
+    // A Wayland session's own folder for its sockets, private.
+    ASSERT_EQ(mkdir(dir.File("run").c_str(), 0700), 0);
     // The folder's sheet, back to the selector, which lists the same folder:
     // Enter opens its one set again. A run that ends early drops the rest of
     // its script unseen, so each script's last step before Esc is a
@@ -152,6 +154,15 @@ TEST(CommandLine, EveryArgumentCase) {
          false},
         {"tilvane with a display named that is not there", "DISPLAY=:4077 " + tilvane, "", 1, "",
          Out::kExact, no_display, false},
+        // Named, the Wayland display is tried: a window that cannot open
+        // there leaves a headless run, not "no display".
+        {"tilvane with only WAYLAND_DISPLAY set",
+         "XDG_RUNTIME_DIR=" + Quote(dir.File("run")) + " WAYLAND_DISPLAY=tilvane-test-nowhere-0 " +
+             tilvane,
+         "", 3, "", Out::kExact,
+         "no input can come: standard input is not a terminal and no script was given "
+         "(DOSPC_SCRIPT)\n",
+         true},
         {"tilvane headless, no script, standard input not a terminal",
          "DOSPC_HEADLESS=1 " + tilvane, "", 3, "", Out::kExact,
          "no input can come: standard input is not a terminal and no script was given "
