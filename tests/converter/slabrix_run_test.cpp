@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -623,10 +624,11 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
     }
 }
 
-// Starts the converter on PIC in `dir`, the set name from name.txt, with
-// every signal at its default and none blocked, as a shell would start it
-// (this process ignores SIGPIPE).
-pid_t SpawnConverter(const ScratchDir& dir) {
+// Starts `argv` in `dir`, the set name from name.txt on its standard input,
+// with every signal at its default and none blocked, as a shell would start
+// it (this process ignores SIGPIPE).
+pid_t SpawnInFolder(const ScratchDir& dir, std::vector<std::string> arguments,
+                    std::string more_environment = "") {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t all;
@@ -641,16 +643,27 @@ pid_t SpawnConverter(const ScratchDir& dir) {
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "name.txt", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    char program[] = SLABRIX_PATH;
-    char argument[] = "PIC";
-    char* argv[] = {program, argument, nullptr};
-    char headless[] = "DOSPC_HEADLESS=1";
-    char* envp[] = {headless, nullptr};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::string headless = "DOSPC_HEADLESS=1";
+    // Where strace finds its tools; the converter reads nothing else.
+    const char* search = std::getenv("PATH");
+    std::string path = std::string("PATH=") + (search != nullptr ? search : "/usr/bin:/bin");
+    std::vector<char*> envp = {headless.data(), path.data()};
+    if (!more_environment.empty()) envp.push_back(more_environment.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv, envp);
+    const int spawned =
+        posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return spawned == 0 ? pid : -1;
+}
+
+// Starts the converter on PIC in `dir`.
+pid_t SpawnConverter(const ScratchDir& dir) {
+    return SpawnInFolder(dir, {SLABRIX_PATH, "PIC"});
 }
 
 struct SignalRunDir {
@@ -663,27 +676,36 @@ struct SignalRunDir {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM};
 
-// A run held with the set created and unfinished, and sent a signal.
+// A run held with the set created and unfinished, and sent a signal there.
 struct HeldRun {
+    bool held = false;  // false: this hold is not to be had here
+    std::string why_not;
     int wait_status = 0;
     bool set_stays = false;
 };
 
 // The converter creates the set before it opens the picture. Holding that
-// open with a fanotify permission event stops it, deterministically, while
-// the set is unfinished; the signal is sent there. False when fanotify
-// permission events are not to be had.
-bool SignalWhileHeld(int signal_number, HeldRun* held_run) {
+// open with a fanotify permission event stops it, deterministically, before
+// the set's first byte is written; the signal is sent there.
+HeldRun SignalAtThePicturesOpen(int signal_number) {
+    HeldRun result;
     SignalRunDir run;
     const int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
-    if (watch < 0) return false;
+    if (watch < 0) {
+        result.why_not = std::string("fanotify permission events: ") + std::strerror(errno);
+        return result;
+    }
+    result.held = true;
     EXPECT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD,
                             run.dir.File("PIC.PCX").c_str()),
               0)
         << std::strerror(errno);
     const pid_t pid = SpawnConverter(run.dir);
     EXPECT_GT(pid, 0);
-    if (pid <= 0) return true;
+    if (pid <= 0) {
+        close(watch);
+        return result;
+    }
 
     bool held = false;
     while (!held) {
@@ -703,9 +725,6 @@ bool SignalWhileHeld(int signal_number, HeldRun* held_run) {
             if (event->pid == pid && !held) {
                 held = true;
                 EXPECT_TRUE(Exists(run.dir.File("V01.TIS"))) << "the set is not created first";
-                // The fault signals' default dumps core; no core file in the folder.
-                const rlimit no_core{0, 0};
-                prlimit(pid, RLIMIT_CORE, &no_core, nullptr);
                 kill(pid, signal_number);
             }
             fanotify_response response{event->fd, FAN_ALLOW};
@@ -714,16 +733,58 @@ bool SignalWhileHeld(int signal_number, HeldRun* held_run) {
             close(event->fd);
         }
     }
-    EXPECT_EQ(waitpid(pid, &held_run->wait_status, 0), pid);
+    EXPECT_EQ(waitpid(pid, &result.wait_status, 0), pid);
     close(watch);
-    held_run->set_stays = EntryExists(run.dir.File("V01.TIS"));
-    return true;
+    result.set_stays = EntryExists(run.dir.File("V01.TIS"));
+    return result;
 }
+
+// strace sends the signal as the converter enters its third write of the
+// set, 8 KB of it on the disk, and ends as its tracee ends: by that signal,
+// or with its status.
+HeldRun SignalInsideTheSetsThirdWrite(int signal_number) {
+    HeldRun result;
+    SignalRunDir run;
+    const pid_t probe = SpawnInFolder(run.dir, {"strace", "-qq", "-o", "/dev/null", "true"});
+    int probe_status = -1;
+    if (probe <= 0 || waitpid(probe, &probe_status, 0) != probe || !WIFEXITED(probe_status) ||
+        WEXITSTATUS(probe_status) != 0) {
+        result.why_not = "strace cannot trace here";
+        return result;
+    }
+    result.held = true;
+    const pid_t pid = SpawnInFolder(
+        run.dir,
+        {"strace", "-f", "-qq", "-o", "/dev/null", "-P", run.dir.File("V01.TIS"), "-e",
+         "trace=write", "-e", "inject=write:signal=" + std::to_string(signal_number) + ":when=3",
+         SLABRIX_PATH, "PIC"},
+        // A sanitizer's leak check cannot work under a tracer, and says so.
+        "ASAN_OPTIONS=detect_leaks=0");
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return result;
+    EXPECT_EQ(waitpid(pid, &result.wait_status, 0), pid);
+    result.set_stays = EntryExists(run.dir.File("V01.TIS"));
+    return result;
+}
+
+// No core files from the fault signals' default, in any folder.
+struct NoCoreFiles {
+    rlimit saved{};
+    NoCoreFiles() {
+        getrlimit(RLIMIT_CORE, &saved);
+        const rlimit none{0, saved.rlim_max};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &saved); }
+    NoCoreFiles(const NoCoreFiles&) = delete;
+    NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+};
 
 // Every signal whose default ends a program and that can be caught: the
 // unfinished set goes, and the run ends as that signal ends a program, so
 // the next run takes V01.TIS again. SIGXFSZ, which the converter ignores so
-// that a file size limit shows as a write error, lets the run finish.
+// that a file size limit shows as a write error, lets the run finish. The
+// signals 32 and 33 are the C library's own, which no program can catch.
 TEST(SlabrixRun, EndingSignalWhileTheSetIsUnfinishedRemovesIt) {
     struct Case {
         int signal_number;
@@ -736,24 +797,35 @@ TEST(SlabrixRun, EndingSignalWhileTheSetIsUnfinishedRemovesIt) {
         {SIGXCPU, true}, {SIGVTALRM, true}, {SIGPROF, true},  {SIGIO, true},    {SIGPWR, true},
         {SIGSYS, true},  {SIGRTMIN, true},  {SIGRTMAX, true}, {SIGXFSZ, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(sigabbrev_np(c.signal_number) != nullptr
-                                     ? sigabbrev_np(c.signal_number)
-                                     : strsignal(c.signal_number)) +
-                     " (" + std::to_string(c.signal_number) + ")");
-        HeldRun held;
-        if (!SignalWhileHeld(c.signal_number, &held)) {
-            GTEST_SKIP() << "fanotify permission events are not to be had here: "
-                         << std::strerror(errno);
-        }
-        if (c.ends) {
-            ASSERT_TRUE(WIFSIGNALED(held.wait_status)) << "status " << held.wait_status;
-            EXPECT_EQ(WTERMSIG(held.wait_status), c.signal_number);
-            EXPECT_FALSE(held.set_stays) << "the unfinished set is left behind";
-        } else {
-            ASSERT_TRUE(WIFEXITED(held.wait_status)) << "status " << held.wait_status;
-            EXPECT_EQ(WEXITSTATUS(held.wait_status), 0);
-            EXPECT_TRUE(held.set_stays);
+    struct Hold {
+        const char* name;
+        HeldRun (*run)(int signal_number);
+    };
+    const Hold holds[] = {
+        {"at the picture's open", &SignalAtThePicturesOpen},
+        {"inside the set's third write", &SignalInsideTheSetsThirdWrite},
+    };
+    const NoCoreFiles no_core;
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        for (const Case& c : cases) {
+            const char* abbreviation = sigabbrev_np(c.signal_number);
+            SCOPED_TRACE(std::string(abbreviation != nullptr ? abbreviation : "RT") + " (" +
+                         std::to_string(c.signal_number) + ")");
+            const HeldRun held = hold.run(c.signal_number);
+            if (!held.held) {
+                std::printf("[ SKIPPED  ] held %s: %s\n", hold.name, held.why_not.c_str());
+                break;
+            }
+            if (c.ends) {
+                ASSERT_TRUE(WIFSIGNALED(held.wait_status)) << "status " << held.wait_status;
+                EXPECT_EQ(WTERMSIG(held.wait_status), c.signal_number);
+                EXPECT_FALSE(held.set_stays) << "the unfinished set is left behind";
+            } else {
+                ASSERT_TRUE(WIFEXITED(held.wait_status)) << "status " << held.wait_status;
+                EXPECT_EQ(WEXITSTATUS(held.wait_status), 0);
+                EXPECT_TRUE(held.set_stays);
+            }
         }
     }
 }
