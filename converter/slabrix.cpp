@@ -24,7 +24,19 @@ namespace {
 
 constexpr int kErrorStatus = 8;
 constexpr int kUnreadablePictureStatus = 1;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that a handler can
+// catch; the real-time signals, whose numbers are known only at run time,
+// come on top (EndingSignals). SIGKILL cannot be caught.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 constexpr int kTileBufferBytes = 1600;
 constexpr int kLabelColour = 13;
 constexpr int kBlankColour = 15;
@@ -57,25 +69,37 @@ volatile std::sig_atomic_t OutputUnfinished = 0;
     Stop(message);
 }
 
-// A run ended by Ctrl-C, kill or a closed terminal takes its unfinished tile
-// set with it, so the next run does not take a broken V01.TIS as a set and
-// move on to V02.TIS. The handler is reset on entry; the signal, raised
-// again, then ends the program as it would have.
+sigset_t EndingSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        sigaddset(&ending, signal_number);
+    }
+    return ending;
+}
+
+// A run ended by Ctrl-C, Ctrl-\, kill, a closed terminal or a closed pipe
+// takes its unfinished tile set with it, so the next run does not take a
+// broken V01.TIS as a set and move on to V02.TIS. The handler is reset on
+// entry; the signal, raised again, then ends the program as it would have.
 extern "C" void RemoveUnfinishedAndEnd(int signal_number) {
     if (OutputUnfinished != 0) unlink(OutputName);
     raise(signal_number);
 }
 
 void RemoveUnfinishedOnEndingSignals() {
-    for (const int signal_number : kEndingSignals) {
+    const sigset_t ending = EndingSignals();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (sigismember(&ending, signal_number) != 1) continue;
         struct sigaction previous {};
-        sigaction(signal_number, nullptr, &previous);
-        // A signal the caller ignores (a background job's Ctrl-C) stays ignored.
+        if (sigaction(signal_number, nullptr, &previous) != 0) continue;
+        // A signal the caller ignores (a background job's Ctrl-C, nohup's
+        // SIGHUP) or the converter does (SIGXFSZ) stays ignored.
         if (previous.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = &RemoveUnfinishedAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+        action.sa_mask = ending;
         action.sa_flags = SA_RESETHAND;
         sigaction(signal_number, &action, nullptr);
     }
@@ -84,9 +108,7 @@ void RemoveUnfinishedOnEndingSignals() {
 // Creates the output file exclusively. The ending signals wait while it is
 // created, so that none comes between the creation and OutputUnfinished.
 std::FILE* CreateOutput() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+    const sigset_t ending = EndingSignals();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &ending, &previous);
     std::FILE* output = dospc::fopen(OutputName, "wbx");

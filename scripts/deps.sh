@@ -19,13 +19,14 @@ packages=(
 # Benchmark, netpbm's encoders, Pillow (PNGs of every kind from an encoder
 # not ours, for tisimport's tests), an X server with a window manager and
 # tools to drive it, a Wayland compositor (weston, with its screenshot
-# client), timing tools, the checkers of the package, the desktop files and
+# client), timing tools, strace (which sends the converter a signal inside
+# a write of its set), the checkers of the package, the desktop files and
 # the man pages, and tumbler with a session bus to ask it for a thumbnail.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm python3-pil xvfb xauth xdotool x11-utils openbox weston
-  hyperfine time imagemagick
+  hyperfine time imagemagick strace
   dpkg-dev fakeroot lintian libglib2.0-bin mandoc
   tumbler dbus-daemon
 )

@@ -11,19 +11,19 @@ constexpr int kLevelMask = 63;
 // One "%d" conversion: blanks skipped, an optional sign, then digits. A read
 // that fails leaves `value` alone and makes every later read fail as well,
 // as a scan stuck on the same character would. Values too large for an int
-// saturate.
+// saturate. The section ends, as the file would, after kPaletteReadBytes.
 class LevelReader {
    public:
     explicit LevelReader(std::FILE* file) : file_(file) {}
 
     bool Read(int* value) {
         if (failed_) return false;
-        int c = std::getc(file_);
-        while (c != EOF && std::isspace(c)) c = std::getc(file_);
+        int c = Next();
+        while (c != EOF && std::isspace(c)) c = Next();
         bool negative = false;
         if (c == '-' || c == '+') {
             negative = c == '-';
-            c = std::getc(file_);
+            c = Next();
         }
         if (c == EOF || !std::isdigit(c)) {
             failed_ = true;
@@ -32,9 +32,9 @@ class LevelReader {
         long long magnitude = 0;
         while (c != EOF && std::isdigit(c)) {
             if (magnitude <= INT_MAX) magnitude = magnitude * 10 + (c - '0');
-            c = std::getc(file_);
+            c = Next();
         }
-        if (c != EOF) std::ungetc(c, file_);
+        if (c != EOF) Unget(c);
         if (negative) magnitude = -magnitude;
         if (magnitude > INT_MAX) magnitude = INT_MAX;
         if (magnitude < INT_MIN) magnitude = INT_MIN;
@@ -43,7 +43,19 @@ class LevelReader {
     }
 
    private:
+    int Next() {
+        if (consumed_ >= kPaletteReadBytes) return EOF;
+        ++consumed_;
+        return std::getc(file_);
+    }
+
+    void Unget(int c) {
+        --consumed_;
+        std::ungetc(c, file_);
+    }
+
     std::FILE* file_;
+    long consumed_ = 0;
     bool failed_ = false;
 };
 

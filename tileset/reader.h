@@ -33,6 +33,12 @@ struct ReadReport {
     PaletteLevels palette[kColourCount] = {};
 };
 
+// The most of the palette section the reader looks at. A written section
+// has at most 144 bytes; blanks, CRLF line ends or leading zeros in one made
+// by hand still fit many times over, and a file with megabytes after its
+// tiles is read no slower than a set. What lies beyond reads as the end.
+inline constexpr long kPaletteReadBytes = 4096;
+
 // Reads name, reserved bytes, the 44 tiles and the palette from `file` into
 // `set` (every tile pointer set) and `report`. Whatever the bytes, it never
 // writes past a buffer: a long tile keeps its first 1446 bytes, a short one

@@ -1,12 +1,12 @@
 #include "viewer/arguments.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "dospc/dos/dos.h"
 #include "tileset/tileset.h"
 
 namespace tilvane {
@@ -25,43 +25,42 @@ bool ReadArguments(int argc, const char* const* argv, StartRequest* request, std
         return false;
     }
     const std::string neither = name + ": neither a folder nor a readable file";
-    struct stat info {};
-    if (name.empty() || ::stat(name.c_str(), &info) != 0) {
-        *error = neither + " (" + std::strerror(name.empty() ? ENOENT : errno) + ")";
+    if (name.empty()) {
+        *error = neither + " (" + std::strerror(ENOENT) + ")";
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
+    struct stat info {};
+    const bool found = ::stat(name.c_str(), &info) == 0;
+    const int stat_error = errno;
+    if (found && S_ISDIR(info.st_mode)) {
         request->kind = StartRequest::Kind::kFolder;
         request->path = name;
         return true;
     }
-    // A FIFO or a device would keep the loader waiting or reading forever.
-    if (!S_ISREG(info.st_mode)) {
+    // Through the DOS run-time, as the loader opens it: the name in another
+    // case too (v01.tis for V01.TIS), an ordinary file only, never a FIFO
+    // or a device that would keep the loader waiting or reading forever.
+    if (std::FILE* file = dospc::fopen(name.c_str(), "rb")) {
+        // Told here, before graphics mode, rather than as a black sheet.
+        uint8_t start[tileset::kCheckedBytes];
+        const size_t count = std::fread(start, 1, sizeof start, file);
+        std::fclose(file);
+        if (!tileset::IsTileSetStart(start, count)) {
+            *error = name + ": not a tile set";
+            return false;
+        }
+        request->kind = StartRequest::Kind::kSet;
+        request->path = name;
+        return true;
+    }
+    const int open_error = errno;
+    if (found && !S_ISREG(info.st_mode)) {
         *error = neither + " (not an ordinary file)";
-        return false;
+    } else {
+        *error = neither + " (" +
+                 std::strerror(found || open_error != ENOENT ? open_error : stat_error) + ")";
     }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        *error = neither + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    // Told here, before graphics mode, rather than as a black sheet.
-    uint8_t start[tileset::kCheckedBytes];
-    size_t count = 0;
-    while (count < sizeof start) {
-        const ssize_t n = ::read(fd, start + count, sizeof start - count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        count += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (!tileset::IsTileSetStart(start, count)) {
-        *error = name + ": not a tile set";
-        return false;
-    }
-    request->kind = StartRequest::Kind::kSet;
-    request->path = name;
-    return true;
+    return false;
 }
 
 std::string SelectorPathFor(const StartRequest& request) {

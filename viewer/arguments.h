@@ -16,7 +16,8 @@ struct StartRequest {
 // naming the problem in *error (no program name, no line end), for two or
 // more arguments, an option, a name that is neither a folder nor an
 // ordinary file that can be opened for reading, or a file that is not a
-// tile set.
+// tile set. A set is looked for as the DOS run-time opens it, in another
+// case when no file has the exact name.
 bool ReadArguments(int argc, const char* const* argv, StartRequest* request, std::string* error);
 
 // The selector path that lists the folder of `request`: "" for the current

@@ -582,6 +582,11 @@ TEST(TisExportRun, StopsThatWriteNothingEndWithStatus8) {
          "FIFO: cannot be opened (No such file or directory)"},
         {"output in a missing folder", "V01.TIS nowhere/OUT.pcx",
          "nowhere/OUT.pcx: cannot be created (No such file or directory)"},
+        {"thumbnail size one past the largest", "--size 100000 V01.TIS OUT.png",
+         "--size 100000: not a whole number from 1 to 99999"},
+        // 2^32 + 1, which a 32-bit count would take for 1.
+        {"thumbnail size past a 32-bit count", "--size 4294967297 V01.TIS OUT.png",
+         "--size 4294967297: not a whole number from 1 to 99999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -644,6 +649,28 @@ TEST(TisExportRun, SuffixIsMatchedWithoutRegardToCase) {
             EXPECT_EQ(bytes[0], 10);
             EXPECT_EQ(bytes[65], 4);
         }
+    }
+}
+
+// File managers name a thumbnail as they like: with --size the output is a
+// PNG fitting the size, whatever its name says.
+TEST(TisExportRun, ThumbnailIsAPngWhateverItsName) {
+    ScratchDir dir;
+    WriteBytes(dir.File("V01.TIS"), ConvertedSet(9));
+    for (const char* output : {"thumb", "thumb.pcx", "thumb.tmp", "THUMB.PNG"}) {
+        SCOPED_TRACE(output);
+        const RunResult run = Export(dir, std::string("--size 16 V01.TIS ") + output);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<uint8_t> bytes = ReadBytes(dir.File(output));
+        ASSERT_GE(bytes.size(), 24u);
+        EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
+        // The size in the first chunk, IHDR, big-endian.
+        const auto word = [&](size_t at) {
+            return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+        };
+        EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+        EXPECT_EQ(word(16), 16);
+        EXPECT_EQ(word(20), 12);
     }
 }
 

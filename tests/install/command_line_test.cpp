@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,13 +71,21 @@ TEST(CommandLine, EveryArgumentCase) {
         dir.File("sets/V01.TIS"),
         viewer_testing::FileBytes(viewer_testing::PatternSet("Argument set")));
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.File("fifos").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifos/F.TIS").c_str(), 0644), 0);
+    // A Wayland session's own folder for its sockets, private.
+    ASSERT_EQ(mkdir(dir.File("run").c_str(), 0700), 0);
     // The folder's sheet, back to the selector, which lists the same folder:
-    // Enter opens its one set again.
+    // Enter opens its one set again. A run that ends early drops the rest of
+    // its script unseen, so each script's last step before Esc is a
+    // screenshot that a run with a script must leave.
+    const std::string script_end = dir.File("script-end.png");
+    const std::string end_and_quit = "screenshot " + script_end + "\nkey Esc\n";
     WriteText(dir.File("sheet-twice.txt"), "wait 300\n" + ExpectSheet() + kBesideTiles +
                                                "key Enter\nwait 300\n" + ExpectSheet() +
-                                               kBesideTiles + "key Esc\n");
+                                               kBesideTiles + end_and_quit);
     WriteText(dir.File("open-first.txt"),
-              "wait 300\nkey Enter\nwait 300\n" + ExpectSheet() + kBesideTiles + "key Esc\n");
+              "wait 300\nkey Enter\nwait 300\n" + ExpectSheet() + kBesideTiles + end_and_quit);
 
     const std::string slabrix = SLABRIX_PATH;
     const std::string tilvane = TILVANE_PATH;
@@ -129,6 +138,8 @@ TEST(CommandLine, EveryArgumentCase) {
          "tilvane: too many arguments: give one folder or one tile set (tilvane --help)\n", false},
         {"tilvane with an unknown option", tilvane + " -x", "", 8, "", Out::kExact,
          "tilvane: unknown option -x (a file of that name is opened as ./-x)\n", false},
+        {"tilvane - is a name, not an option", tilvane + " -", "", 8, "", Out::kExact,
+         "tilvane: -: neither a folder nor a readable file (No such file or directory)\n", false},
         {"tilvane with a name that is not there", tilvane + " sets/V02.TIS", "", 8, "", Out::kExact,
          "tilvane: sets/V02.TIS: neither a folder nor a readable file (No such file or "
          "directory)\n",
@@ -137,6 +148,14 @@ TEST(CommandLine, EveryArgumentCase) {
          "tilvane: : neither a folder nor a readable file (No such file or directory)\n", false},
         {"tilvane with a FIFO", tilvane + " fifo", "", 8, "", Out::kExact,
          "tilvane: fifo: neither a folder nor a readable file (not an ordinary file)\n", false},
+        {"tilvane with a FIFO named in another case", tilvane + " fifos/f.tis", "", 8, "",
+         Out::kExact,
+         "tilvane: fifos/f.tis: neither a folder nor a readable file (No such file or "
+         "directory)\n",
+         false},
+        {"tilvane with a folder named in another case", tilvane + " SETS", "", 8, "", Out::kExact,
+         "tilvane: SETS: neither a folder nor a readable file (No such file or directory)\n",
+         false},
         {"tilvane without a display", tilvane, "", 1, "", Out::kExact, no_display, false},
         {"tilvane FOLDER without a display", tilvane + " sets", "", 1, "", Out::kExact, no_display,
          false},
@@ -159,6 +178,9 @@ TEST(CommandLine, EveryArgumentCase) {
         {"tilvane SET.TIS shows the sheet, then the selector on its folder",
          "DOSPC_HEADLESS=1 DOSPC_SCRIPT=sheet-twice.txt " + tilvane + " sets/V01.TIS", "", 0, "",
          Out::kExact, "", true},
+        {"tilvane SET.TIS named in another case",
+         "DOSPC_HEADLESS=1 DOSPC_SCRIPT=sheet-twice.txt " + tilvane + " sets/v01.tis", "", 0, "",
+         Out::kExact, "", true},
         {"tilvane SET.TIS by an absolute name",
          "DOSPC_HEADLESS=1 DOSPC_SCRIPT=sheet-twice.txt " + tilvane + " " +
              Quote(dir.File("sets/V01.TIS")),
@@ -168,7 +190,11 @@ TEST(CommandLine, EveryArgumentCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string shot = dir.File("shot" + std::to_string(n++) + ".png");
+        std::remove(script_end.c_str());
         const RunResult run = RunProcess(dir.path(), Environment(shot) + c.command, c.input);
+        if (c.command.find("DOSPC_SCRIPT=") != std::string::npos) {
+            EXPECT_TRUE(Exists(script_end)) << "the run ended before its script did";
+        }
         EXPECT_EQ(run.status, c.status) << test_support::Describe(run);
         if (c.out_match == Out::kExact) {
             EXPECT_EQ(run.out, c.out);

@@ -21,6 +21,7 @@ struct Read {
     std::vector<tileset::TileImage> tiles = std::vector<tileset::TileImage>(tileset::kTileCount);
     tileset::SetRecord set;
     tileset::ReadReport report;
+    long consumed = 0;  // the file position the read left
 };
 
 Read ReadBytes(const Bytes& bytes) {
@@ -36,6 +37,7 @@ Read ReadBytes(const Bytes& bytes) {
     EXPECT_NE(file, nullptr);
     if (file == nullptr) return read;
     tileset::ReadSet(file, &read.set, &read.report);
+    read.consumed = std::ftell(file);
     std::fclose(file);
     return read;
 }
@@ -131,6 +133,11 @@ TEST(TileSetReader, PaletteLevels) {
          16,
          {63, 0, 1},
          {63, 0, 1}},
+        {"one past the int's range saturates",
+         Lines(16, "2147483648 -2147483649 2147483647\n"),
+         16,
+         {63, 0, 63},
+         {63, 0, 63}},
         {"a bad level ends the reading, the rest keep the last levels",
          "1 2 3\n4 x 6\n" + Lines(14, "7 8 9\n"),
          1,
@@ -150,6 +157,40 @@ TEST(TileSetReader, PaletteLevels) {
         EXPECT_EQ(last.red, c.last.red);
         EXPECT_EQ(last.green, c.last.green);
         EXPECT_EQ(last.blue, c.last.blue);
+    }
+}
+
+// Whatever follows the tiles, the reader looks at no more of it than its
+// bound: the read ends within it, and a file with megabytes after its tiles
+// gives what the same file cut at the bound gives.
+TEST(TileSetReader, PaletteSectionIsReadOnlyUpToItsBound) {
+    constexpr size_t kHuge = 1 << 20;  // many times the bound shows it as well as 300 MB
+    const std::string blanks(kHuge, ' ');
+    struct Case {
+        const char* name;
+        std::string palette;
+        std::string same_as;  // a palette that reads alike
+    };
+    const Case cases[] = {
+        {"a megabyte of blanks", blanks, ""},
+        {"a megabyte of blanks, then the lines", blanks + Lines(16, "1 2 3\n"), ""},
+        {"one number of a megabyte of digits", "1" + std::string(kHuge, '7'), "99999999999"},
+        {"lines after blanks, CRLF and leading zeros within the bound",
+         std::string(3000, ' ') + Lines(16, "0001 02 0000000003\r\n"), Lines(16, "1 2 3\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Read read = ReadBytes(SetBytes(c.palette));
+        EXPECT_LE(read.consumed, tileset::kPaletteOffset + tileset::kPaletteReadBytes);
+        const Read expected = ReadBytes(SetBytes(c.same_as));
+        EXPECT_EQ(read.report.coloursRead, expected.report.coloursRead);
+        for (int j = 0; j < tileset::kColourCount; ++j) {
+            const tileset::PaletteLevels got = read.report.palette[j];
+            const tileset::PaletteLevels want = expected.report.palette[j];
+            EXPECT_EQ(got.red, want.red) << "colour " << j;
+            EXPECT_EQ(got.green, want.green) << "colour " << j;
+            EXPECT_EQ(got.blue, want.blue) << "colour " << j;
+        }
     }
 }
 

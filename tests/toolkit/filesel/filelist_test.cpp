@@ -328,6 +328,7 @@ TEST(ShownText, GlyphsBothWays) {
     const Case cases[] = {
         {"ASCII as itself, case kept", "Sets/V01.TIS", "Sets/V01.TIS", true},
         {"UTF-8 letters as their glyphs", "caf\xc3\xa9 \xc3\x9c", "caf\x82 \x9a", true},
+        {"the first glyph past ASCII, C with cedilla (0x80)", "\xc3\x87", "\x80", true},
         {"a box-drawing character in three bytes", "\xe2\x95\x94", "\xc9", true},
         {"a character without a glyph", "\xe2\x82\xac", "?", false},
         {"a byte that is not UTF-8", "a\xe9", "a?", false},

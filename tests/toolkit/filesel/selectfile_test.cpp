@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dospc/dos/dos.h"
@@ -37,12 +38,19 @@ Screen firstPolled;
 // The screen as the last poll with no key and no button saw it: the dialog
 // after the last click, before a key that ends it.
 Screen restingPolled;
+// Where the pointer rested (no key, no button) from one poll to the next,
+// each place once in a row.
+std::vector<std::pair<int, int>> restingPointer;
 // A file removed at the first poll, once the dialog has listed it.
 std::string vanishingFile;
 void CapturePolledScreen() {
     lastPolled = Snapshot();
     if (firstPolled.empty()) firstPolled = lastPolled;
-    if (toolkit::KeyHit == 0 && toolkit::MouseButtons == 0) restingPolled = lastPolled;
+    if (toolkit::KeyHit == 0 && toolkit::MouseButtons == 0) {
+        restingPolled = lastPolled;
+        const std::pair<int, int> at{toolkit::MouseX, toolkit::MouseY};
+        if (restingPointer.empty() || restingPointer.back() != at) restingPointer.push_back(at);
+    }
     if (!vanishingFile.empty()) {
         std::remove(vanishingFile.c_str());
         vanishingFile.clear();
@@ -71,6 +79,7 @@ class SelectFileTest : public ScreenTest,
         toolkit::PostPollHook = CapturePolledScreen;
         firstPolled.clear();
         restingPolled.clear();
+        restingPointer.clear();
         path_ = dir;
         const Screen before = Snapshot();
         const int16_t depth = toolkit::SaveDepth;
@@ -511,6 +520,24 @@ TEST_P(SelectFileTest, MoveRedrawsAtTheNewPlaceInTheSameOrder) {
     // The list box's corner moved by the drag: (80, 180) to (180, 230).
     EXPECT_EQ(Pixel(lastPolled, 180, 230), toolkit::FrameColour);
     EXPECT_EQ(Pixel(lastPolled, 80, 180), test_support::Scribbled(80, 180));
+}
+
+// Opened by a key, the options menu is worked by keys: it takes the
+// pointer onto its first item at once. Closed, it leaves the dialog worked
+// by mouse, and the list's rows do not pull the pointer onto themselves.
+TEST_P(SelectFileTest, TheOptionsMenuByKeysTakesThePointerAndTheListLeavesIt) {
+    ScratchDir dir;
+    dir.AddSet("a.tis", "A");
+    Run({"move 500 400", "wait 100", "key Alt+O", "wait 100", "key Esc", "wait 100", "key Esc"},
+        dir.Folder());
+    EXPECT_EQ(ticks_, 0);
+    std::string places;
+    for (const auto& [x, y] : restingPointer) {
+        places += "(" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+    }
+    // The driver's centre, the move, then the options menu's first item,
+    // where the pointer stays; the list's row 1 is at y 207 to 219.
+    EXPECT_EQ(places, "(320, 240) (500, 400) (191, 273) ");
 }
 
 TEST_P(SelectFileTest, AltOWithoutOptionsDoesNothing) {

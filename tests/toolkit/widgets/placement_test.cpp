@@ -85,18 +85,23 @@ TEST_F(PlacementTest, MessageRoomIsWhatFitsBesideMarginsAndShadow) {
 }
 
 TEST_F(PlacementTest, AMenuWiderThanTheScreenIsPulledBackNoFurtherThanTheLeftEdge) {
-    Menu menu;
     const std::string wide(79, 'W');
-    SetItems(&menu, {wide.c_str()});
-    menu.x = 100;
-    menu.y = 470;
-    DrawMenu(&menu, true);
-    EXPECT_EQ(menu.box.left, 0);
-    EXPECT_EQ(menu.x, 0);
-    EXPECT_EQ(menu.box.bottom + ShadowDY, ScreenRect.bottom) << "the bottom is pulled as before";
-    RestoreArea(&SaveStatus);
-    FreeMenu(&menu);
-    EXPECT_TRUE(SameScreen(original_, Snapshot()));
+    // From anywhere on the screen, the left edge itself included.
+    for (const int16_t x : {100, 1, 0}) {
+        SCOPED_TRACE("menu at x = " + std::to_string(x));
+        Menu menu;
+        SetItems(&menu, {wide.c_str()});
+        menu.x = x;
+        menu.y = 470;
+        DrawMenu(&menu, true);
+        EXPECT_EQ(menu.box.left, 0);
+        EXPECT_EQ(menu.x, 0);
+        EXPECT_EQ(menu.box.bottom + ShadowDY, ScreenRect.bottom)
+            << "the bottom is pulled as before";
+        RestoreArea(&SaveStatus);
+        FreeMenu(&menu);
+        EXPECT_TRUE(SameScreen(original_, Snapshot()));
+    }
 }
 
 TEST_F(PlacementTest, APromptForA200CharacterTextStaysInsideTheScreen) {
