@@ -29,11 +29,6 @@ namespace {
 // An idle program gets its input at once; without input it is woken at
 // least this often, or sooner when the machine asks.
 constexpr uint64_t kIdleWaitLimitUs = 100'000;
-// A press shorter than this (a quick click, a touchpad tap: press and release
-// in one batch of events) is held this long: a program reads the buttons in
-// several places of one loop (a list's own read, then its menu's), and must
-// see the press in all of them, as it would a hand's.
-constexpr uint64_t kShortestPressMs = 30;
 // After a full-screen switch the pointer is brought back onto its place in
 // the picture whenever the window moves or changes size within this.
 constexpr uint64_t kPointerKeepLimitMs = 1000;
@@ -97,8 +92,6 @@ struct Window {
     PicturePoint pointer;  // where the host pointer was last seen on the picture
     bool host_pointer_hidden = false;
     std::array<bool, 2> buttons_down{};  // left, right
-    std::array<uint64_t, 2> pressed_at_ms{};
-    std::array<bool, 2> release_held{};  // a release waiting for kShortestPressMs
 
     // A full-screen switch leaves the host pointer where it was on the
     // display while the picture moves under it: for a while after the
@@ -332,49 +325,18 @@ void MovePointer(Window& w, int x, int y) {
     MouseHostMoveTo(point.x, point.y);
 }
 
-void DeliverButton(Window& w, int button, bool down) {
+// The driver holds a quick click's release itself.
+void SetButton(Window& w, int button, bool down, uint64_t now_us) {
     w.buttons_down[button] = down;
-    w.release_held[button] = false;
-    if (down) {
-        w.pressed_at_ms[button] = Sdl().GetTicks64();
-    }
-    MouseHostButton(button, down);
+    MouseHostButton(button, down, now_us);
 }
 
-void SetButton(Window& w, int button, bool down) {
-    if (w.release_held[button]) {
-        DeliverButton(w, button, false);  // a new press ends the held one
-    }
-    if (w.buttons_down[button] == down) {
-        return;
-    }
-    if (!down && Sdl().GetTicks64() - w.pressed_at_ms[button] < kShortestPressMs) {
-        w.release_held[button] = true;
-        return;
-    }
-    DeliverButton(w, button, down);
-}
-
-// Releases held back for a quick click go out once the press has lasted.
-void DeliverHeldReleases(Window& w) {
-    const uint64_t now_ms = Sdl().GetTicks64();
-    for (int button = 0; button < 2; ++button) {
-        if (w.release_held[button] && now_ms - w.pressed_at_ms[button] >= kShortestPressMs) {
-            DeliverButton(w, button, false);
-        }
-    }
-}
-
-bool ReleaseHeld(const Window& w) {
-    return w.release_held[0] || w.release_held[1];
-}
-
-void ReleaseEverything(Window& w) {
+void ReleaseEverything(Window& w, uint64_t now_us) {
     w.keys.Reset();
     Sdl().ResetKeyboard();
     for (int button = 0; button < 2; ++button) {
         if (w.buttons_down[button]) {
-            DeliverButton(w, button, false);
+            SetButton(w, button, false, now_us);
         }
     }
 }
@@ -455,7 +417,7 @@ void ToggleFullScreen(Window& w) {
     w.shown.valid = false;
 }
 
-void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
+void HandleWindowEvent(Window& w, const SDL_WindowEvent& event, uint64_t now_us) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
             host.close_requested = true;
@@ -467,7 +429,7 @@ void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
             w.pointer_in_window = false;
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            ReleaseEverything(w);
+            ReleaseEverything(w, now_us);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -481,13 +443,13 @@ void HandleWindowEvent(Window& w, const SDL_WindowEvent& event) {
     }
 }
 
-void HandleEvent(Window& w, const SDL_Event& event) {
+void HandleEvent(Window& w, const SDL_Event& event, uint64_t now_us) {
     switch (event.type) {
         case SDL_QUIT:
             host.close_requested = true;
             break;
         case SDL_WINDOWEVENT:
-            HandleWindowEvent(w, event.window);
+            HandleWindowEvent(w, event.window, now_us);
             break;
         case SDL_MOUSEMOTION:
             w.pointer_in_window = true;
@@ -500,7 +462,7 @@ void HandleEvent(Window& w, const SDL_Event& event) {
                                                                          : -1;
             if (button >= 0) {
                 MovePointer(w, event.button.x, event.button.y);
-                SetButton(w, button, event.type == SDL_MOUSEBUTTONDOWN);
+                SetButton(w, button, event.type == SDL_MOUSEBUTTONDOWN, now_us);
             }
             break;
         }
@@ -564,22 +526,19 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_li
     if (idle) {
         const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
         const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
-        // A held release must go out on time.
-        const uint32_t wait_limit_ms = ReleaseHeld(w) ? 1 : limit_ms;
-        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), wait_limit_ms);
+        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), limit_ms);
         if (wait_ms > 0) {
             const SteadyClock::time_point before = SteadyClock::now();
             const bool got = WaitForEvents(wait_ms, &event);
             now_us += MicrosecondsSince(before);
             if (got) {
-                HandleEvent(w, event);
+                HandleEvent(w, event, now_us);
             }
         }
     }
     while (Sdl().PollEvent(&event) != 0) {
-        HandleEvent(w, event);
+        HandleEvent(w, event, now_us);
     }
-    DeliverHeldReleases(w);
     RestoreKeptPointer(w);
     w.keys.Flush(&w.typed);
     DeliverKeys(w, now_us);

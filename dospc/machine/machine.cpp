@@ -290,13 +290,27 @@ void PlayScript(uint64_t now_us, bool* fired) {
 // tick count next changes, the only time a waiting program can see pass
 // (its caret blinks on it); a script's next step is not known, so with one
 // the wait stays short.
+// A release the driver holds for a quick click is let go on time too.
 uint64_t IdleWaitLimitUs(uint64_t now_us) {
+    uint64_t limit_us = 0;
     if (ScriptPlaying() && !ScriptUsedUp()) {
-        return kScriptIdleWaitUs;
+        limit_us = kScriptIdleWaitUs;
+    } else {
+        const uint64_t next_tick = uint64_t{TicksAfterUs(now_us)} + 1;
+        const uint64_t tick_us = (next_tick * 65536ULL * 1'000'000ULL + kPitHz - 1) / kPitHz;
+        limit_us = tick_us > now_us ? tick_us - now_us : 0;
     }
-    const uint64_t next_tick = uint64_t{TicksAfterUs(now_us)} + 1;
-    const uint64_t tick_us = (next_tick * 65536ULL * 1'000'000ULL + kPitHz - 1) / kPitHz;
-    return tick_us > now_us ? tick_us - now_us : 0;
+    const uint64_t release_due_us = MouseHeldReleaseDueUs();
+    if (release_due_us != 0) {
+        limit_us = std::min(limit_us, release_due_us > now_us ? release_due_us - now_us : 0);
+    }
+    return limit_us;
+}
+
+// The driver's poll: the machine's input first, then its time.
+uint64_t MousePoll() {
+    MachinePoll();
+    return ClockNowUs();
 }
 
 void Tick() {
@@ -346,7 +360,7 @@ void PowerOnWith(const MachineConfig& config, const char* program_name,
     SetInstalledAdapter(DriverOfAdapter(config.adapter));
     SetGraphicsModeHooks(&OnGraphicsOpen, &OnGraphicsClose);
     MouseDriverInstall(config.mouse);
-    SetMousePollHook(&MachinePoll);
+    SetMousePollHook(&MousePoll);
     SetMouseMoveHook(&OnProgramMovedMouse);
     EmsDriverInstall(EmsOptions{.kilobytes = config.ems_kb});
     ScriptStart(std::move(script));

@@ -112,6 +112,8 @@ struct HostEvent {
     enum class Kind { kButton, kMove } kind = Kind::kButton;
     int button = 0;
     bool down = false;
+    // A release that came before the program was shown its press.
+    bool quick = false;
     int x_px = 0;
     int y_px = 0;
 };
@@ -143,6 +145,9 @@ struct DriverState {
     // after it changed.
     std::deque<HostEvent> pending_changes;
     std::array<bool, kButtonCount> change_unreported{};
+    // When a report first showed the program each button's press.
+    std::array<uint64_t, kButtonCount> press_shown_us{};
+    uint64_t now_us = 0;  // the machine's time, as last given
     CursorShape shape = kDefaultArrow;
     TextCursor text_cursor{};
     // Motion since the last read of the counters, in eighths of a mickey so
@@ -167,7 +172,7 @@ uint64_t shape_generation = 0;  // outlives resets: the host compares it across 
 
 void PollHost() {
     if (poll_hook != nullptr) {
-        poll_hook();
+        state.now_us = poll_hook();
     }
 }
 
@@ -214,6 +219,8 @@ void ResetSoftware() {
     state.buttons_down = before.buttons_down;
     state.pending_changes = before.pending_changes;
     state.change_unreported = before.change_unreported;
+    state.press_shown_us = before.press_shown_us;
+    state.now_us = before.now_us;
     state.host_x_px = before.host_x_px;
     state.host_y_px = before.host_y_px;
     ++shape_generation;
@@ -247,15 +254,27 @@ void ApplyButtonChange(int button, bool down) {
     state.change_unreported[button] = true;
 }
 
+// A held release goes once its press has been shown this long.
+uint64_t QuickReleaseDueUs(const HostEvent& release) {
+    return state.press_shown_us[release.button] + kShortestPressUs;
+}
+
+bool ChangeWaits(const HostEvent& change) {
+    if (state.pending_changes.size() > kMaxPendingButtonChanges) {
+        return false;
+    }
+    return state.change_unreported[change.button] ||
+           (change.quick && state.now_us < QuickReleaseDueUs(change));
+}
+
 // Events are taken in order, a button change once the program has seen the
-// last one of its button.
+// last one of its button and a quick release once its press has lasted.
 void TakePendingButtonChanges() {
     while (!state.pending_changes.empty()) {
         const HostEvent& event = state.pending_changes.front();
         if (event.kind == HostEvent::Kind::kMove) {
             ApplyHostMove(event.x_px, event.y_px);
-        } else if (state.change_unreported[event.button] &&
-                   state.pending_changes.size() <= kMaxPendingButtonChanges) {
+        } else if (ChangeWaits(event)) {
             return;
         } else {
             ApplyButtonChange(event.button, event.down);
@@ -266,8 +285,41 @@ void TakePendingButtonChanges() {
 
 // The button state as the program is about to be told it.
 uint16_t ReportedButtons() {
+    for (int button = 0; button < kButtonCount; ++button) {
+        if (state.change_unreported[button] && (state.buttons_down & (1u << button)) != 0) {
+            state.press_shown_us[button] = state.now_us;
+        }
+    }
     state.change_unreported.fill(false);
     return state.buttons_down;
+}
+
+// The program has not yet been shown the button's last press.
+bool PressUnshown(int button) {
+    for (auto event = state.pending_changes.rbegin(); event != state.pending_changes.rend();
+         ++event) {
+        if (event->kind == HostEvent::Kind::kButton && event->button == button) {
+            return event->down;
+        }
+    }
+    return state.change_unreported[button] && (state.buttons_down & (1u << button)) != 0;
+}
+
+// Hand motion that came before a program's own move is overtaken by it, as
+// with a driver that keeps no queue; its mickeys still count.
+void DropWaitingMoves() {
+    std::erase_if(state.pending_changes, [](const HostEvent& event) {
+        if (event.kind != HostEvent::Kind::kMove) {
+            return false;
+        }
+        state.motion_x_eighth_mickeys +=
+            int64_t{event.x_px - state.host_x_px} * state.horizontal_mickeys_per_8px;
+        state.motion_y_eighth_mickeys +=
+            int64_t{event.y_px - state.host_y_px} * state.vertical_mickeys_per_8px;
+        state.host_x_px = event.x_px;
+        state.host_y_px = event.y_px;
+        return true;
+    });
 }
 
 // Where the buttons will stand once every pending change is taken.
@@ -403,6 +455,7 @@ void MouseService(Regs* regs) {
             break;
         case 0x04:  // set position
             // in   CX  x;  DX  y  (clamped to the ranges)
+            DropWaitingMoves();
             MoveClamped(Signed(regs->cx), Signed(regs->dx));
             if (move_hook != nullptr) {
                 move_hook(state.x_px, state.y_px);
@@ -496,7 +549,7 @@ void MouseHostMoveTo(int x, int y) {
         state.pending_changes.back().y_px = y;
         return;
     }
-    state.pending_changes.push_back({HostEvent::Kind::kMove, 0, false, x, y});
+    state.pending_changes.push_back({HostEvent::Kind::kMove, 0, false, false, x, y});
 }
 
 void MouseHostWarpedTo(int x, int y) {
@@ -504,7 +557,8 @@ void MouseHostWarpedTo(int x, int y) {
     state.host_y_px = y;
 }
 
-void MouseHostButton(int button, bool down) {
+void MouseHostButton(int button, bool down, uint64_t now_us) {
+    state.now_us = now_us;
     if (!state.present || !state.enabled || button < 0 || button >= kButtonCount) {
         return;
     }
@@ -512,8 +566,26 @@ void MouseHostButton(int button, bool down) {
     if (((ButtonsAfterPendingChanges() & bit) != 0) == down) {
         return;
     }
-    state.pending_changes.push_back({HostEvent::Kind::kButton, button, down, 0, 0});
+    if (down) {
+        for (HostEvent& event : state.pending_changes) {
+            if (event.kind == HostEvent::Kind::kButton && event.button == button) {
+                event.quick = false;
+            }
+        }
+    }
+    const bool quick = !down && PressUnshown(button);
+    state.pending_changes.push_back({HostEvent::Kind::kButton, button, down, quick, 0, 0});
     TakePendingButtonChanges();
+}
+
+uint64_t MouseHeldReleaseDueUs() {
+    for (const HostEvent& event : state.pending_changes) {
+        if (event.kind == HostEvent::Kind::kButton) {
+            return event.quick && !state.change_unreported[event.button] ? QuickReleaseDueUs(event)
+                                                                         : 0;
+        }
+    }
+    return 0;
 }
 
 bool MousePointerShown() {

@@ -17,8 +17,10 @@ void MouseService(Regs* regs);
 
 // Called before the driver answers a read of the position, the buttons, the
 // press or release data or the motion counters, so that pending host input
-// is taken in first. The machine installs its input poll here; nullptr: none.
-using MousePollHook = void (*)();
+// is taken in first; it gives back the machine's time in microseconds, by
+// which a held release is let go. The machine installs its input poll here;
+// nullptr: none, and the time stays where the host last gave it.
+using MousePollHook = uint64_t (*)();
 void SetMousePollHook(MousePollHook hook);
 
 // Called after a program set the pointer's position (function 4), with the
@@ -31,8 +33,20 @@ void SetMouseMoveHook(MouseMoveHook hook);
 
 // Pointer moved to screen pixel (x, y); the driver clamps it to its ranges.
 void MouseHostMoveTo(int x, int y);
-// Button 0 (left) or 1 (right) went down or up.
-void MouseHostButton(int button, bool down);
+// Button 0 (left) or 1 (right) went down or up at the machine's time now_us.
+// The one road of every host's button changes (window, script, web page).
+// A change waits while the program has not been shown the last change of
+// the same button, and moves made meanwhile wait behind it. A release that
+// comes before the program was shown its press (a quick click or a tap:
+// both in one batch of the host's events) waits besides until the press has
+// been shown for kShortestPressUs, so that every read of one pass of the
+// program's loop sees the press. A new press of the button lets a held
+// release go at once, ahead of it.
+void MouseHostButton(int button, bool down, uint64_t now_us);
+inline constexpr uint64_t kShortestPressUs = 30'000;
+// When a held release will be let go (the machine's time), for a host that
+// sleeps while the program idles; 0: none is held by time.
+uint64_t MouseHeldReleaseDueUs();
 // The host pointer was brought to screen pixel (x, y) after a program's
 // move: the hand did not move it, so no motion counts.
 void MouseHostWarpedTo(int x, int y);

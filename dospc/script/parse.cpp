@@ -76,7 +76,7 @@ class LineParser {
     bool Move(const std::vector<std::string_view>& words);
     bool PressOrRelease(ScriptActionKind kind, std::string_view name,
                         const std::vector<std::string_view>& words);
-    bool Click(const std::vector<std::string_view>& words);
+    bool Click(std::string_view name, const std::vector<std::string_view>& words);
     bool Key(const std::vector<std::string_view>& words);
     bool Type(std::string_view rest);
     bool Wait(const std::vector<std::string_view>& words);
@@ -144,9 +144,11 @@ bool LineParser::PressOrRelease(ScriptActionKind kind, std::string_view name,
     return true;
 }
 
-bool LineParser::Click(const std::vector<std::string_view>& words) {
+// `click` (three steps) and `tap` (a move, then press and release in one
+// instant).
+bool LineParser::Click(std::string_view name, const std::vector<std::string_view>& words) {
     if (words.size() != 2 && words.size() != 3) {
-        return Fail("'click' needs X Y and optionally left or right");
+        return Fail("'" + std::string(name) + "' needs X Y and optionally left or right");
     }
     ScriptAction move = Make(ScriptActionKind::kMove);
     if (!Point(words[0], words[1], &move)) {
@@ -156,11 +158,17 @@ bool LineParser::Click(const std::vector<std::string_view>& words) {
     if (words.size() == 3 && !Button(words[2], &button)) {
         return false;
     }
+    actions_->push_back(move);
+    if (name == "tap") {
+        ScriptAction tap = Make(ScriptActionKind::kTap);
+        tap.button = button;
+        actions_->push_back(tap);
+        return true;
+    }
     ScriptAction press = Make(ScriptActionKind::kPress);
     press.button = button;
     ScriptAction release = Make(ScriptActionKind::kRelease);
     release.button = button;
-    actions_->push_back(move);
     actions_->push_back(press);
     actions_->push_back(release);
     return true;
@@ -268,8 +276,8 @@ bool LineParser::Parse(std::string_view action, std::string_view rest) {
     if (action == "release") {
         return PressOrRelease(ScriptActionKind::kRelease, action, words);
     }
-    if (action == "click") {
-        return Click(words);
+    if (action == "click" || action == "tap") {
+        return Click(action, words);
     }
     if (action == "key") {
         return Key(words);

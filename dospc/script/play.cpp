@@ -37,10 +37,16 @@ ScriptResult Fire(const ScriptAction& action, uint64_t now_us) {
             MouseHostMoveTo(action.x, action.y);
             break;
         case ScriptActionKind::kPress:
-            MouseHostButton(static_cast<int>(action.button), true);
+            MouseHostButton(static_cast<int>(action.button), true, now_us);
             break;
         case ScriptActionKind::kRelease:
-            MouseHostButton(static_cast<int>(action.button), false);
+            MouseHostButton(static_cast<int>(action.button), false, now_us);
+            break;
+        case ScriptActionKind::kTap:
+            // Both in one instant, as a window gets a quick click: the
+            // driver holds the release.
+            MouseHostButton(static_cast<int>(action.button), true, now_us);
+            MouseHostButton(static_cast<int>(action.button), false, now_us);
             break;
         case ScriptActionKind::kKey:
             KeyboardInput(action.key, now_us);

@@ -18,6 +18,7 @@ enum class ScriptActionKind {
     kMove,
     kPress,
     kRelease,
+    kTap,  // press and release in one instant
     kKey,
     kWait,
     kScreenshot,
@@ -45,7 +46,8 @@ struct Script {
 };
 
 // Parses a whole script. A malformed line gives false and "FILE:LINE: reason"
-// in *error. `click` becomes move, press, release; `type` one key a character.
+// in *error. `click` becomes move, press, release; `tap` move and tap; `type`
+// one key a character.
 bool ParseScript(std::string_view text, std::string_view file, Script* script, std::string* error);
 // Reads and parses the file at `path`.
 bool LoadScript(const std::string& path, Script* script, std::string* error);

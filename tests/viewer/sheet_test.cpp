@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dospc/clock/clock.h"
 #include "dospc/bios/bios.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/mouse/mouse.h"
@@ -78,10 +79,10 @@ int16_t FeedStep() {
                 dospc::MouseHostMoveTo(s.a, s.b);
                 break;
             case Step::kDown:
-                dospc::MouseHostButton(s.a, true);
+                dospc::MouseHostButton(s.a, true, dospc::ClockNowUs());
                 break;
             case Step::kUp:
-                dospc::MouseHostButton(s.a, false);
+                dospc::MouseHostButton(s.a, false, dospc::ClockNowUs());
                 break;
             case Step::kKey:
                 dospc::BiosKeyPush({static_cast<uint8_t>(s.a), static_cast<uint8_t>(s.b)});
@@ -323,7 +324,7 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
             0);
         EXPECT_TRUE(
             SameScreen(last_polled_screen, c.drawn ? Magnified(c.tile) : Screen(640 * 480, 0)));
-        dospc::MouseHostButton(kLeft, false);
+        dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
     }
 }
 
@@ -394,8 +395,8 @@ TEST_F(SheetTest, ALeftClickOnATileShowsItMagnifiedUntilTheNextPress) {
         EXPECT_TRUE(SameScreen(CurrentScreen(), Screen(640 * 480, 0)));
         EXPECT_LE(next_step, steps.size()) << "ended before the last step";
         EXPECT_GE(next_step, steps.size() - 1) << "ended before the dismissing press";
-        dospc::MouseHostButton(kLeft, false);
-        dospc::MouseHostButton(kRight, false);
+        dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
+        dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
     }
 }
 
@@ -408,7 +409,7 @@ TEST_F(SheetTest, TheMagnifiedViewOutlastsThePressThatPickedTheTile) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(next_step, steps.size());
     EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(10)));
-    dospc::MouseHostButton(kLeft, false);
+    dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
 }
 
 // A left press beside the tiles leaves the sheet once every button is up,
@@ -453,7 +454,7 @@ TEST_F(SheetTest, PressesThatLeaveTheSheet) {
             EXPECT_EQ(count, 0) << "presses still counted, button " << button;
         }
         EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
-        dospc::MouseHostButton(kRight, false);
+        dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
     }
 }
 
@@ -474,14 +475,14 @@ TEST_F(SheetTest, BothButtonsDownAtOnePollAreALeftPress) {
         // Both go down inside one pre-poll step, so no poll sees one alone.
         toolkit::PrePollHook = [] {
             if (next_step == 2) {
-                dospc::MouseHostButton(kRight, true);
-                dospc::MouseHostButton(kLeft, true);
+                dospc::MouseHostButton(kRight, true, dospc::ClockNowUs());
+                dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
             }
             if (next_step == 10) {
-                dospc::MouseHostButton(kRight, false);
-                dospc::MouseHostButton(kLeft, false);
+                dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
+                dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
             }
-            if (next_step == 14) dospc::MouseHostButton(kLeft, true);
+            if (next_step == 14) dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
             if (++next_step > 400) throw std::runtime_error("still waiting");
             return int16_t{0};
         };
@@ -491,8 +492,8 @@ TEST_F(SheetTest, BothButtonsDownAtOnePollAreALeftPress) {
         if (c.expected == 0) {
             EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(5)));
         }
-        dospc::MouseHostButton(kLeft, false);
-        dospc::MouseHostButton(kRight, false);
+        dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
+        dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
         toolkit::PrePollHook = FeedOrStop;
     }
 }
@@ -505,27 +506,27 @@ TEST_F(SheetTest, ARightButtonStillHeldWhenTheSheetReturnsLeavesAtOnce) {
     next_step = 0;
     EXPECT_EQ(tilvane::PickTile(), 1);
     EXPECT_EQ(next_step, 0u) << "it polled the keyboard before it left";
-    dospc::MouseHostButton(kRight, false);
+    dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
 }
 
 TEST_F(SheetTest, ALeftPressHeldWhenTheSheetStartsIsNoPick) {
     tilvane::DrawTileSheet();
     const Screen sheet = CurrentScreen();
     dospc::MouseHostMoveTo(30, 30);
-    dospc::MouseHostButton(kLeft, true);
+    dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
     // Held on tile 0 for a while, released, then the right button: no pick.
     EXPECT_EQ(
         Pick(Idle(20) + std::vector<Step>{Up(kLeft)} + Idle(5) + std::vector<Step>{Down(kRight)}),
         1);
     EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
-    dospc::MouseHostButton(kRight, false);
+    dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
     // A new press after the held one is a pick.
-    dospc::MouseHostButton(kLeft, true);
+    dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
     EXPECT_EQ(Pick(Idle(5) + std::vector<Step>{Up(kLeft)} + Idle(5) +
                    std::vector<Step>{Move(90, 30), Down(kLeft), Up(kLeft), Step{}, Down(kLeft)}),
               0);
     EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(1)));
-    dospc::MouseHostButton(kLeft, false);
+    dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
 }
 
 // On the sheet Esc goes back to the file selector, as the right button
@@ -592,8 +593,8 @@ TEST_F(SheetTest, KeysOnTheSheetAndInTheMagnifiedView) {
         }
         EXPECT_FALSE(dospc::BiosKeyAvailable());
         EXPECT_EQ(toolkit::KeyHit, 0);
-        dospc::MouseHostButton(kLeft, false);
-        dospc::MouseHostButton(kRight, false);
+        dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
+        dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
     }
 }
 
@@ -603,13 +604,13 @@ TEST_F(SheetTest, EscWithALeftPressHeldLeavesOnceItIsUp) {
     tilvane::DrawTileSheet();
     const Screen sheet = CurrentScreen();
     dospc::MouseHostMoveTo(260, 250);
-    dospc::MouseHostButton(kLeft, true);
+    dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
     EXPECT_EQ(Pick(Idle(2) + std::vector<Step>{Key(27, 0x01)} + Idle(5) +
                    std::vector<Step>{Up(kLeft)} + Idle(3) + std::vector<Step>{Down(kRight)}),
               1);
     EXPECT_EQ(next_step, 9u) << "not left when the press ended";
     EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
-    dospc::MouseHostButton(kRight, false);
+    dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
 }
 
 TEST_F(SheetTest, CtrlCAndCtrlZEndTheProgramInOrderFromTheSheetAndTheMagnifier) {
@@ -653,7 +654,7 @@ TEST_F(SheetTest, CtrlCAndCtrlZEndTheProgramInOrderFromTheSheetAndTheMagnifier) 
         if (c.magnified) {
             EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(0)));
         }
-        dospc::MouseHostButton(kLeft, false);
+        dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
     }
 }
 

@@ -103,8 +103,8 @@ TEST_F(MachineTest, InputAndDrawingEndIdleness) {
     const Case cases[] = {
         {"nothing", [] {}, false},
         {"a move", [] { MouseHostMoveTo(10, 20); }, true},
-        {"a press", [] { MouseHostButton(0, true); }, true},
-        {"a right press", [] { MouseHostButton(1, true); }, true},
+        {"a press", [] { MouseHostButton(0, true, dospc::ClockNowUs()); }, true},
+        {"a right press", [] { MouseHostButton(1, true, dospc::ClockNowUs()); }, true},
         {"a key", [] { KeyboardInput(KeyStroke{.character = 'x', .scan = 0x2D}, ClockNowUs()); },
          true},
         {"drawing", [] { putpixel(5, 5, 9); }, true},

@@ -36,6 +36,18 @@ Regs CallWith(uint16_t function, uint16_t bx, uint16_t cx, uint16_t dx) {
     return Call(function, in);
 }
 
+// The machine's time as the driver's poll gives it: each read takes a
+// millisecond, as a headless poll does.
+uint64_t now_us = 0;
+constexpr uint64_t kReadStepUs = 1000;
+uint64_t TestPoll() {
+    return now_us += kReadStepUs;
+}
+
+void HostButton(int button, bool down) {
+    MouseHostButton(button, down, now_us);
+}
+
 uint16_t Unsigned(int value) {
     return static_cast<uint16_t>(value);
 }
@@ -74,7 +86,8 @@ class MouseDriverTest : public ::testing::Test {
     void SetUp() override {
         MemoryReset();
         RemoveAllServices();
-        SetMousePollHook(nullptr);
+        now_us = 0;
+        SetMousePollHook(&TestPoll);
         MouseDriverInstall(true);
         const Regs reset = Call(0x00);
         ASSERT_EQ(reset.ax, 0xFFFF);
@@ -153,7 +166,7 @@ TEST_F(MouseDriverTest, DisabledDriverHidesThePointerAndIgnoresTheHost) {
     EXPECT_EQ(Call(0x1F).ax, 0x001F);
     EXPECT_FALSE(MousePointerShown());
     MouseHostMoveTo(200, 200);
-    MouseHostButton(0, true);
+    HostButton(0, true);
     const Regs while_disabled = Call(0x03);
     EXPECT_EQ(while_disabled.cx, 10);
     EXPECT_EQ(while_disabled.bx, 0);
@@ -202,7 +215,7 @@ TEST_F(MouseDriverTest, RangesClampHostMovesSetPositionAndTheCurrentPosition) {
 
 // A program that polls the status between the hand's changes.
 void ButtonThenPoll(int button, bool down) {
-    MouseHostButton(button, down);
+    HostButton(button, down);
     Call(0x03);
 }
 
@@ -246,42 +259,61 @@ TEST_F(MouseDriverTest, PressAndReleaseDataCountPerButtonAndKeepTheLastPosition)
     Call(0x00);
     EXPECT_EQ(CallWith(0x06, 0, 0, 0).bx, 0);
     EXPECT_EQ(Call(0x03).bx, 0b11);
-    MouseHostButton(0, false);
+    HostButton(0, false);
     EXPECT_EQ(Call(0x03).bx, 0b10);
 }
 
-// A press and its release that reach the driver between two reads (one
-// batch of window events, a tap on a touchpad) are shown one after the
-// other: the release waits until a read has reported the press, whichever
-// call reports it; a change of the other button waits only behind it. Letters: 'd' left down, 'u'
-// left up, 'D' 'U' the right button, 'M' moves the pointer; digits are reads: '3' status, '5' left
-// press data, '6' left release data, '7' right press data. Each read's
-// answer is written as the buttons down (bit 0 left, bit 1 right) and for
-// 5, 6, 7 the count after a slash.
-TEST_F(MouseDriverTest, ButtonChangesBetweenReadsAreEachReportedOnce) {
+// The rules of the hand's button changes, as a program sees them. Steps:
+// 'd' 'u' left down and up, 'D' 'U' the right button, at the machine's time;
+// 'm' and 'n' the hand moves the pointer to (50, 60) and (70, 80); 'P' the
+// program sets it to (200, 100); '~' the time passes the shortest press;
+// reads: '3' status, '5' left press data, '6' left release data, '7' right
+// press data, each taking a millisecond. Answers: buttons@x,y for a status
+// read, buttons/count@x,y of the last change for the others. The hand starts
+// at (10, 20), the buttons up.
+TEST_F(MouseDriverTest, ButtonChangeRules) {
     struct Case {
         const char* name;
         const char* steps;
         const char* answers;
     };
     const Case cases[] = {
-        {"click in one batch, status", "du333", "1 0 0 "},
-        {"click in one batch, press count", "du555", "1/1 0/0 0/0 "},
-        {"click in one batch, release count", "du666", "1/0 0/1 0/0 "},
-        {"status then counts", "du3565", "1 0/1 0/1 0/0 "},
-        {"double click in one batch", "dudu3333", "1 0 1 0 "},
-        {"held press", "d33u33", "1 1 0 0 "},
-        {"both buttons in one batch", "dDuU333", "3 0 0 "},
-        {"a change behind a waiting one keeps its order", "duD333", "1 2 2 "},
-        {"right click read by the left count", "DU5573", "2/0 0/0 0/1 0 "},
-        {"press seen by a read before its release came", "d3u3", "1 0 "},
-        {"repeated host state adds nothing", "dduu333", "1 0 0 "},
+        // A press and its release that come together (one batch of window
+        // events, a tap) are both reported, the press for as long as the
+        // shortest press from the read that showed it.
+        {"quick click, status", "du33~3", "1@10,20 1@10,20 0@10,20 "},
+        {"quick click, counts", "du5~6", "1/1@10,20 0/1@10,20 "},
+        {"quick click held from the read that shows it", "du~33~3",
+         "1@10,20 1@10,20 0@10,20 "},
+        {"separate steps are not held", "d3u3", "1@10,20 0@10,20 "},
+        {"a long press", "d3~u3", "1@10,20 0@10,20 "},
+        // Moves wait behind a waiting change: a read never pairs a button
+        // with where the pointer went after it changed.
+        {"move at once after a quick click", "dum3~3", "1@10,20 0@50,60 "},
+        {"moves in a row keep where they ended", "dumn3~36", "1@10,20 0@70,80 0/1@10,20 "},
+        {"a move behind a release waiting for its report", "d3um3", "1@10,20 0@50,60 "},
+        {"a move with nothing waiting", "dm35", "1@50,60 1/1@10,20 "},
+        // A second press of a held button is none; a new press after a
+        // quick click lets its held release go first.
+        {"second press of a held button", "dd3u3", "1@10,20 0@10,20 "},
+        {"double click in one batch", "dudu3333~3", "1@10,20 0@10,20 1@10,20 1@10,20 0@10,20 "},
+        {"both buttons in one batch", "dDuU3~3", "3@10,20 0@10,20 "},
+        {"a change of the other button waits behind", "duD33~3", "1@10,20 1@10,20 2@10,20 "},
+        {"right click read by the left count", "DU557~3", "2/0@0,0 2/0@0,0 2/1@10,20 0@10,20 "},
+        // A press the program moved the pointer from: the press data keep
+        // where it went down; hand motion made before the program's move is
+        // overtaken by it.
+        {"program moves a held press", "d3P35", "1@10,20 1@200,100 1/1@10,20 "},
+        {"program move overtakes waiting motion", "dum3P~36",
+         "1@10,20 0@200,100 0/1@200,100 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.steps);
         Call(0x00);
-        ButtonThenPoll(0, false);
-        ButtonThenPoll(1, false);
+        HostButton(0, false);
+        HostButton(1, false);
+        now_us += kShortestPressUs;
+        MouseHostMoveTo(10, 20);
         Call(0x03);
         CallWith(0x05, 0, 0, 0);
         CallWith(0x06, 0, 0, 0);
@@ -291,20 +323,36 @@ TEST_F(MouseDriverTest, ButtonChangesBetweenReadsAreEachReportedOnce) {
             switch (*step) {
                 case 'd':
                 case 'u':
-                    MouseHostButton(0, *step == 'd');
+                    HostButton(0, *step == 'd');
                     break;
                 case 'D':
                 case 'U':
-                    MouseHostButton(1, *step == 'D');
+                    HostButton(1, *step == 'D');
                     break;
-                case '3':
-                    answers += std::to_string(Call(0x03).bx) + " ";
+                case 'm':
+                    MouseHostMoveTo(50, 60);
                     break;
+                case 'n':
+                    MouseHostMoveTo(70, 80);
+                    break;
+                case 'P':
+                    CallWith(0x04, 0, 200, 100);
+                    break;
+                case '~':
+                    now_us += kShortestPressUs;
+                    break;
+                case '3': {
+                    const Regs out = Call(0x03);
+                    answers += std::to_string(out.bx) + "@" + std::to_string(out.cx) + "," +
+                               std::to_string(out.dx) + " ";
+                    break;
+                }
                 default: {
                     const uint16_t function = *step == '6' ? 0x06 : 0x05;
                     const uint16_t button = *step == '7' ? 1 : 0;
                     const Regs out = CallWith(function, button, 0, 0);
-                    answers += std::to_string(out.ax) + "/" + std::to_string(out.bx) + " ";
+                    answers += std::to_string(out.ax) + "/" + std::to_string(out.bx) + "@" +
+                               std::to_string(out.cx) + "," + std::to_string(out.dx) + " ";
                     break;
                 }
             }
@@ -313,62 +361,35 @@ TEST_F(MouseDriverTest, ButtonChangesBetweenReadsAreEachReportedOnce) {
     }
 }
 
-// Where each change happened is kept with it, however late it is reported.
-TEST_F(MouseDriverTest, ButtonChangesKeepTheirOwnPositionWhileTheyWait) {
+// The motion counters get the whole of the hand's motion once the moves
+// that waited are taken.
+TEST_F(MouseDriverTest, MovesBehindAWaitingChangeStillCountTheirMotion) {
     MouseHostMoveTo(10, 20);
-    MouseHostButton(0, true);
-    MouseHostMoveTo(30, 40);
-    MouseHostButton(0, false);
+    Call(0x0B);
+    HostButton(0, true);
+    HostButton(0, false);
     MouseHostMoveTo(50, 60);
-    const Regs press = CallWith(0x05, 0, 0, 0);
-    EXPECT_EQ(press.bx, 1);
-    EXPECT_EQ(press.cx, 10);
-    EXPECT_EQ(press.dx, 20);
-    const Regs release = CallWith(0x06, 0, 0, 0);
-    EXPECT_EQ(release.ax, 0);
-    EXPECT_EQ(release.bx, 1);
-    EXPECT_EQ(release.cx, 30);
-    EXPECT_EQ(release.dx, 40);
+    MouseHostMoveTo(90, 100);
+    Call(0x03);
+    now_us += kShortestPressUs;
+    const Regs motion = Call(0x0B);
+    EXPECT_EQ(static_cast<int16_t>(motion.cx), 80);
+    EXPECT_EQ(static_cast<int16_t>(motion.dx), 160);
 }
 
-// Moves made while a change waits wait behind it: a status read never pairs
-// a button with where the pointer went after the button changed, and the
-// motion counters still get the whole of the hand's motion.
-TEST_F(MouseDriverTest, MovesWaitBehindAWaitingButtonChange) {
-    struct Case {
-        const char* name;
-        std::vector<std::array<int, 2>> movesAfterRelease;
-        const char* reads;  // three status reads: buttons@x,y
-    };
-    const Case cases[] = {
-        {"no move", {}, "1@10,20 0@10,20 0@10,20 "},
-        {"one move", {{50, 60}}, "1@10,20 0@50,60 0@50,60 "},
-        {"moves in a row", {{50, 60}, {70, 30}, {90, 100}}, "1@10,20 0@90,100 0@90,100 "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Call(0x00);
-        MouseHostMoveTo(10, 20);
-        Call(0x0B);
-        MouseHostButton(0, true);
-        MouseHostButton(0, false);
-        for (const auto& [x, y] : c.movesAfterRelease) MouseHostMoveTo(x, y);
-        std::string reads;
-        for (int i = 0; i < 3; ++i) {
-            const Regs out = Call(0x03);
-            reads += std::to_string(out.bx) + "@" + std::to_string(out.cx) + "," +
-                     std::to_string(out.dx) + " ";
-        }
-        EXPECT_EQ(reads, c.reads);
-        const auto [last_x, last_y] =
-            c.movesAfterRelease.empty() ? std::array<int, 2>{10, 20} : c.movesAfterRelease.back();
-        const Regs motion = Call(0x0B);
-        EXPECT_EQ(static_cast<int16_t>(motion.cx), last_x - 10);
-        EXPECT_EQ(static_cast<int16_t>(motion.dx), (last_y - 20) * 2);
-        const Regs release = CallWith(0x06, 0, 0, 0);
-        EXPECT_EQ(release.cx, 10);
-        EXPECT_EQ(release.dx, 20);
-    }
+// A host that sleeps while the program idles is told when a held release
+// will go.
+TEST_F(MouseDriverTest, HeldReleaseDueTimeIsKnownOnceThePressIsShown) {
+    EXPECT_EQ(MouseHeldReleaseDueUs(), 0u);
+    HostButton(0, true);
+    HostButton(0, false);
+    EXPECT_EQ(MouseHeldReleaseDueUs(), 0u) << "not before a read has shown the press";
+    Call(0x03);
+    const uint64_t shown_us = now_us;
+    EXPECT_EQ(MouseHeldReleaseDueUs(), shown_us + kShortestPressUs);
+    now_us += kShortestPressUs;
+    EXPECT_EQ(Call(0x03).bx, 0);
+    EXPECT_EQ(MouseHeldReleaseDueUs(), 0u);
 }
 
 // A program that never reads the buttons does not hold the hand's changes
@@ -376,10 +397,10 @@ TEST_F(MouseDriverTest, MovesWaitBehindAWaitingButtonChange) {
 // at last is where the hand left the buttons.
 TEST_F(MouseDriverTest, UnreadButtonChangesAreBounded) {
     for (int i = 0; i < 1000; ++i) {
-        MouseHostButton(0, true);
-        MouseHostButton(0, false);
+        HostButton(0, true);
+        HostButton(0, false);
     }
-    MouseHostButton(0, true);
+    HostButton(0, true);
     int reads = 0;
     uint16_t last = 0xFFFF;
     uint16_t presses = 0;
@@ -447,6 +468,7 @@ TEST_F(MouseDriverTest, ReadsPollTheHostFirst) {
     SetMousePollHook([] {
         ++polls;
         MouseHostMoveTo(11, 22);
+        return TestPoll();
     });
     struct Case {
         uint16_t function;
@@ -719,7 +741,10 @@ TEST(MouseNoDriverTest, ResetAnswersZeroAndReadsOnlyPoll) {
     RemoveAllServices();
     MouseDriverInstall(false);
     static int polls = 0;
-    SetMousePollHook([] { ++polls; });
+    SetMousePollHook([] {
+        ++polls;
+        return TestPoll();
+    });
 
     EXPECT_EQ(Call(0x00).ax, 0);
     struct Case {
@@ -746,7 +771,7 @@ TEST(MouseNoDriverTest, ResetAnswersZeroAndReadsOnlyPoll) {
     }
     SetMousePollHook(nullptr);
     MouseHostMoveTo(5, 5);
-    MouseHostButton(0, true);
+    HostButton(0, true);
     EXPECT_FALSE(MousePointerShown());
     EXPECT_EQ(getvect(kMouseVector).segment, kMouseDriverSegment);
 

@@ -24,6 +24,9 @@ std::string Describe(const Script& script) {
             case ScriptActionKind::kRelease:
                 text += "release " + button;
                 break;
+            case ScriptActionKind::kTap:
+                text += "tap " + button;
+                break;
             case ScriptActionKind::kKey:
                 text += "key " + std::to_string(a.key.character) + "/" + std::to_string(a.key.scan);
                 break;
@@ -58,6 +61,8 @@ const GoodCase kGoodCases[] = {
      "1:move 0,479\n2:press left\n3:release right\n"},
     {"click is three steps", "click 639 0", "1:move 639,0\n1:press left\n1:release left\n"},
     {"right click", "click 10 20 right\n", "1:move 10,20\n1:press right\n1:release right\n"},
+    {"tap is a move and one instant", "tap 5 6", "1:move 5,6\n1:tap left\n"},
+    {"right tap", "tap 5 6 right", "1:move 5,6\n1:tap right\n"},
     {"keys", "key Enter\nkey Alt+O\nkey #\n", "1:key 13/28\n2:key 0/24\n3:key 35/4\n"},
     {"type keeps blanks after the first", "type a  B\n",
      "1:key 97/30\n1:key 32/57\n1:key 32/57\n1:key 66/48\n"},
@@ -99,6 +104,7 @@ const BadCase kBadCases[] = {
     {"move 640 0", "s.txt:1: point 640 0 is off the 640 x 480 screen"},
     {"click 0 480", "s.txt:1: point 0 480 is off the 640 x 480 screen"},
     {"click 1", "s.txt:1: 'click' needs X Y and optionally left or right"},
+    {"tap 1", "s.txt:1: 'tap' needs X Y and optionally left or right"},
     {"click 1 2 middle", "s.txt:1: unknown button 'middle' (left or right)"},
     {"press", "s.txt:1: 'press' needs left or right"},
     {"release left right", "s.txt:1: 'release' needs left or right"},

@@ -93,7 +93,7 @@ TEST_F(InputTest, APendingKeyFreezesTheInputUntilItIsConsumed) {
     EXPECT_EQ(MouseX, 100);
 
     dospc::MouseHostMoveTo(300, 200);
-    dospc::MouseHostButton(0, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
     EXPECT_EQ(PollInput(), 0);
     EXPECT_EQ(KeyChar, 'x');
     EXPECT_EQ(MouseX, 100);
@@ -119,7 +119,7 @@ TEST_F(InputTest, APrePollHookOfMinusOneReadsNothingButBlinksAndCallsThePostHook
     };
     PostPollHook = [] { ++post_calls; };
     MouseButtons = 2;
-    dospc::MouseHostButton(0, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
     dospc::BiosKeyPush({'q', 16});
     CaretOn = 1;
     CaretX = 100;
@@ -171,7 +171,7 @@ TEST_F(InputTest, TheCaretBlinksEveryMoreThanFiveTicksAndHidesWithoutATrace) {
             EXPECT_EQ(dospc::gety(), 41);
         }
     }
-    dospc::MouseHostButton(0, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
     ASSERT_EQ(CaretShown, 0);
     // Show it, then wait: the caret is taken away at the end.
     CaretTick = BiosTicks() - 6;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dospc/clock/clock.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/mouse/mouse.h"
@@ -59,11 +60,11 @@ class ListViewTest : public ScreenTest {
     }
     int16_t Click(int x, int y) {
         dospc::MouseHostMoveTo(x, y);
-        dospc::MouseHostButton(0, true);
+        dospc::MouseHostButton(0, true, dospc::ClockNowUs());
         toolkit::KeyHit = 0;
         toolkit::PollInput();
         const int16_t result = Poll();
-        dospc::MouseHostButton(0, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
         toolkit::PollInput();
         return result;
     }

@@ -35,11 +35,11 @@ class ScrollBarTest : public ScreenTest {
     }
     static void PressAt(int x, int y) {
         dospc::MouseHostMoveTo(x, y);
-        dospc::MouseHostButton(0, true);
+        dospc::MouseHostButton(0, true, dospc::ClockNowUs());
         toolkit::PollInput();
     }
     static void Release() {
-        dospc::MouseHostButton(0, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
         toolkit::PollInput();
     }
 };
@@ -210,7 +210,7 @@ TEST_F(ScrollBarTest, HeldPressStepsAtOnceThenAfterADelayThenPaced) {
     PowerOn();
     ScrollBar bar = Build(40, 50);
     dospc::MouseHostMoveTo(279, 290);
-    dospc::MouseHostButton(0, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
     const std::vector<uint64_t> times = HeldStepTimes(&bar);
     ASSERT_GE(times.size(), 3u);
     EXPECT_LT(times[0], 10u);
@@ -230,9 +230,9 @@ TEST_F(ScrollBarTest, HeldPressStepsAtOnceThenAfterADelayThenPaced) {
     EXPECT_LE(times.size(), 18u);
 
     // Let go and press again: a new press steps at once.
-    dospc::MouseHostButton(0, false);
+    dospc::MouseHostButton(0, false, dospc::ClockNowUs());
     toolkit::PollInput();
-    dospc::MouseHostButton(0, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
     toolkit::PollInput();
     int16_t step = 0;
     uint8_t dragged = 0, notMine = 0, outside = 0, inside = 0;
@@ -268,8 +268,8 @@ TEST_F(ScrollBarTest, EachClickStepsOnceWhenTheButtonStateIsAPassOld) {
     toolkit::PollInput();
     for (const auto& e : events) {
         SCOPED_TRACE(e.what);
-        if (e.press) dospc::MouseHostButton(0, true);
-        if (e.release) dospc::MouseHostButton(0, false);
+        if (e.press) dospc::MouseHostButton(0, true, dospc::ClockNowUs());
+        if (e.release) dospc::MouseHostButton(0, false, dospc::ClockNowUs());
         if (e.polled) toolkit::PollInput();
         toolkit::MouseButtons = 1;
         int16_t step = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dospc/clock/clock.h"
 #include "mouse_fixture.h"
 
 namespace toolkit {
@@ -58,7 +59,7 @@ TEST(ReadMouse, HalvesTheDriversXOnACgaScreenOnly) {
         SetMouseXRange(-10, 639);
         CGAScreen = c.cga;
         dospc::MouseHostMoveTo(c.driver_x, 77);
-        dospc::MouseHostButton(1, true);
+        dospc::MouseHostButton(1, true, dospc::ClockNowUs());
         int16_t x = 0, y = 0, count = 0;
         ReadMouse(&x, &y, &count, &buttons);
         EXPECT_EQ(x, c.x);
@@ -138,7 +139,7 @@ TEST(GetButtonPress, ReportsPressesAndReleasesWithoutScaling) {
     CGAScreen = 1;
     // The driver shows a program one change of a button per read.
     const auto hand_then_read = [](bool down) {
-        dospc::MouseHostButton(0, down);
+        dospc::MouseHostButton(0, down, dospc::ClockNowUs());
         int16_t held = 0, count = 0, x = 0, y = 0;
         GetButtonRelease(1, &held, &count, &x, &y);
     };

@@ -27,7 +27,7 @@ class DragTest : public ::testing::Test {
     void Grab(int buttonsDown = 1) {
         PointerAt(kGrabX, kGrabY);
         if (buttonsDown != 0) {
-            dospc::MouseHostButton(0, true);
+            dospc::MouseHostButton(0, true, dospc::ClockNowUs());
         }
         ReadPointer();
     }
@@ -87,13 +87,13 @@ TEST_F(DragTest, NoLeftButtonAtTheStartMovesNothing) {
         SCOPED_TRACE(c.name);
         Grab(0);
         if (c.right) {
-            dospc::MouseHostButton(1, true);
+            dospc::MouseHostButton(1, true, dospc::ClockNowUs());
             ReadPointer();
         }
         const Rect r = Drag("move 400 400\n");
         EXPECT_EQ(r.left, kStart.left);
         EXPECT_EQ(r.top, kStart.top);
-        dospc::MouseHostButton(1, false);
+        dospc::MouseHostButton(1, false, dospc::ClockNowUs());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dospc/clock/clock.h"
 #include "dospc/dos/dos.h"
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
@@ -232,8 +233,8 @@ class FailedSaveTest : public ::testing::TestWithParam<MemoryMode> {
         DrawPanel(&menu_, save);
         const int held = AreasFrom(depth);
         PointerAt(150, 105);
-        dospc::MouseHostButton(0, true);
-        dospc::MouseHostButton(1, true);
+        dospc::MouseHostButton(0, true, dospc::ClockNowUs());
+        dospc::MouseHostButton(1, true, dospc::ClockNowUs());
         ReadPointer();
         Play(MoveTo(180, 125) + "release left\nrelease right\nkey Esc\n");
         RunPanel(&menu_);
@@ -303,8 +304,8 @@ TEST_P(FailedSaveTest, WidgetsGiveBackOnlyTheAreasTheySaved) {
             ASSERT_TRUE(returned) << "the script ran out";
             EXPECT_EQ(MouseShowCount, shown);
             EXPECT_TRUE(CallerAreasKept(shortage.callerAreas));
-            dospc::MouseHostButton(0, false);
-            dospc::MouseHostButton(1, false);
+            dospc::MouseHostButton(0, false, dospc::ClockNowUs());
+            dospc::MouseHostButton(1, false, dospc::ClockNowUs());
         }
     }
 }

@@ -140,7 +140,7 @@ TEST_F(LineEditTest, LeftPressEndsRightPressAloneDoesNot) {
     EXPECT_STREQ(text_, "X");
     EXPECT_EQ(MouseButtons, 1);
 
-    dospc::MouseHostButton(0, false);
+    dospc::MouseHostButton(0, false, dospc::ClockNowUs());
     Scribble();
     Edit("hello", 10, true, "key X\nclick 500 400 right\nkey Y\nkey Enter\n");
     EXPECT_STREQ(text_, "XY");

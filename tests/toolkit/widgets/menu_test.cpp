@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dospc/clock/clock.h"
 #include "dospc/dos/dos.h"
 #include "tests/toolkit/widgets/widget_fixture.h"
 #include "toolkit/core/draw.h"
@@ -333,7 +334,7 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
         UsingMouse = 0;
         if (c.heldBefore) {
             PointerAt(kMenuX + 20, kMenuY - 30);
-            dospc::MouseHostButton(0, true);
+            dospc::MouseHostButton(0, true, dospc::ClockNowUs());
             ReadPointer();
         }
         EXPECT_EQ(Run(c.script), c.choice);
@@ -341,7 +342,7 @@ TEST_P(MenuTest, LeftPressDuringAKeyboardPassHandsOverToTheMouse) {
         EXPECT_TRUE(InvertedExactly(drawn_, Snapshot(), Bar(c.barItem)));
         ToggleHighlight(&menu_);
         EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
-        dospc::MouseHostButton(0, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
         ReadPointer();
     }
     RestoreMenu();
@@ -385,8 +386,8 @@ TEST_P(MenuTest, MousePasses) {
             ToggleHighlight(&menu_);
         }
         EXPECT_TRUE(SameScreen(drawn_, Snapshot()));
-        dospc::MouseHostButton(0, false);
-        dospc::MouseHostButton(1, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
+        dospc::MouseHostButton(1, false, dospc::ClockNowUs());
     }
     RestoreMenu();
 }

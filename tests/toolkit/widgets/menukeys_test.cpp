@@ -275,7 +275,7 @@ TEST_F(MenuKeysTest, WaitClickInReturnsOnAPressInsideOrAKey) {
     EXPECT_EQ(MouseButtons, 1);
     EXPECT_EQ(MouseX, 120);
 
-    dospc::MouseHostButton(0, false);
+    dospc::MouseHostButton(0, false, dospc::ClockNowUs());
     PointerAt(10, 10);
     Play("key z\n");
     EXPECT_TRUE(Returns([&] { WaitClickIn(&menu_); }));

@@ -45,8 +45,8 @@ class MessageTest : public ::testing::TestWithParam<MemoryMode> {
         EXPECT_EQ(KeyHit, 0);
         ASSERT_TRUE(boxCaptured);
         // Buttons the script still had to release.
-        dospc::MouseHostButton(0, false);
-        dospc::MouseHostButton(1, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
+        dospc::MouseHostButton(1, false, dospc::ClockNowUs());
     }
 
     // The box drawn by hand as a one-item titled menu at x, y (mid-screen
@@ -170,7 +170,7 @@ TEST_P(MessageTest, DrawnForTheKeysThePointerJumpsOntoTheBox) {
 // held; released, the next click does.
 TEST_P(MessageTest, HeldButtonDoesNotDismissIt) {
     PointerAt(20, 20);
-    dospc::MouseHostButton(0, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
     const uint64_t opened_us = dospc::ClockNowUs();
     Show([] { ShowMessage("Disk full"); }, "wait 2000\nrelease left\nclick 20 20\n");
     EXPECT_GE(dospc::ClockNowUs() - opened_us, 2'000'000u) << "dismissed while the button was held";

@@ -288,7 +288,7 @@ TEST_P(PanelTest, RunPanelEnds) {
             EXPECT_EQ(panel_.itemState[i], c.states[i - 1]) << "item " << i;
         }
         GiveBack();
-        dospc::MouseHostButton(0, false);
+        dospc::MouseHostButton(0, false, dospc::ClockNowUs());
     }
 }
 
@@ -296,8 +296,8 @@ TEST_P(PanelTest, BothButtonsDragThePanel) {
     Build(RadioKind, kSwitches, "Sort");
     Draw();
     PointerAt(kPanelX + 50, kPanelY + 5);
-    dospc::MouseHostButton(0, true);
-    dospc::MouseHostButton(1, true);
+    dospc::MouseHostButton(0, true, dospc::ClockNowUs());
+    dospc::MouseHostButton(1, true, dospc::ClockNowUs());
     ReadPointer();  // as the caller's last poll left it
     Play(MoveTo(kPanelX + 80, kPanelY + 25) + "release left\nrelease right\nkey Esc\n");
     ASSERT_TRUE(Returns([&] { RunPanel(&panel_); }));
