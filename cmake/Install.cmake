@@ -1,13 +1,13 @@
-# Installing the three programs like any Linux program, the Debian package,
+# Installing the four programs like any Linux program, the Debian package,
 # the version they report, and the main job's own target.
 
 # ---- The version: one place, the project's version ---------------------------
-set(tilekit_programs slabrix tilvane tisexport)
+set(tilekit_programs slabrix tilvane tisexport tisimport)
 include(${PROJECT_SOURCE_DIR}/cmake/About.cmake)
 
 # ---- Made at build time: man pages and the icon ------------------------------
 set(TILEKIT_MAN_PAGES)
-foreach(page slabrix tilvane tisexport)
+foreach(page slabrix tilvane tisexport tisimport)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND TILEKIT_MAN_PAGES ${CMAKE_BINARY_DIR}/man/${page}.1)
 endforeach()
@@ -56,12 +56,13 @@ set(CPACK_PACKAGE_VENDOR "The tilvane developers")
 set(CPACK_PACKAGE_CONTACT "The tilvane developers <tilvane@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and converter for 16-colour tile sets")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Three programs for the tile sets of a 16-colour tile game, first written
+    "Four programs for the tile sets of a 16-colour tile game, first written
 for MS-DOS and carried to Linux. slabrix converts a 640 x 480 16-colour PCX
 picture into a tile set; tilvane is a mouse-driven viewer that lists the sets
 of a folder with their names and shows a set's tiles in its own colours, with
 a magnifier; tisexport turns a set back into a PNG or PCX picture, and makes
-the thumbnails file managers show. They run on a small emulated PC with a VGA
+the thumbnails file managers show; tisimport makes a set from a PNG or PCX
+picture drawn in any editor, in one command. They run on a small emulated PC with a VGA
 screen, shown in an SDL2 window, or headless with scripted input.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,23 +1,24 @@
 // The converter's picture reader: a 640 x 480, 4-plane, run-length encoded
-// PCX picture decoded straight onto the graphics screen.
+// PCX picture, decoded by the PCX decoder tisimport shares, then drawn on
+// the graphics screen pixel by pixel.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "picture/pcx.h"
+
 namespace slabrix {
 
-inline constexpr int kPcxHeaderBytes = 128;
-inline constexpr int kLineBufferBytes = 330;
-inline constexpr int kPictureWidth = 640;
-inline constexpr int kPictureHeight = 480;
-inline constexpr int kPlaneBytes = 80;  // bytes per plane in one line of the screen
+inline constexpr int kPcxHeaderBytes = pcx::kHeaderBytes;
+inline constexpr int kLineBufferBytes = pcx::kLineBufferBytes;
+inline constexpr int kPictureWidth = pcx::kWidth;
+inline constexpr int kPictureHeight = pcx::kHeight;
+inline constexpr int kPlaneBytes = pcx::kPlaneBytes;
 
 // The header as read, kept whole for the run (zero until a header is read).
-struct PcxHeaderRecord {
-    uint8_t bytes[kPcxHeaderBytes];
-};
+using PcxHeaderRecord = pcx::Header;
 extern PcxHeaderRecord PcxHeader;
 
 // The picture's colours as 6-bit levels, written into the tile-set file.
@@ -28,29 +29,17 @@ struct TilePaletteTable {
 };
 extern TilePaletteTable TilePalette;
 
-// What makes a picture one this reader cannot draw right. The picture is
-// drawn all the same; the converter tells the user.
-enum class PcxFault {
-    kNone,
-    kShortHeader,    // fewer than 128 header bytes
-    kOtherLayout,    // not 4 planes of 1 bit, 80 bytes per plane line, 640 x 480
-    kDataEndsEarly,  // the picture data ran out before the last line
-};
-
-struct PcxCheck {
-    PcxFault fault = PcxFault::kNone;
-    int header_bytes = 0;  // how many header bytes there were
-    int short_line = 0;    // the first line (0 to 479) that did not get all its bytes
-};
+using PcxFault = pcx::Fault;
+using PcxCheck = pcx::Check;
 // The finding of the last ReadPcxPicture.
 extern PcxCheck PcxChecked;
 
 // Reads the first 128 bytes into PcxHeader; true only when all of them were there.
 bool ReadPcxHeader(std::FILE* file);
 
-// Decodes one line into `buffer` (kLineBufferBytes long). Bytes that would
-// fall beyond the buffer are dropped; at end of file the line stays as far as
-// it got and the result is false.
+// Decodes one line into `buffer` (kLineBufferBytes long) by PcxHeader's
+// layout. Bytes that would fall beyond the buffer are dropped; at end of
+// file the line stays as far as it got and the result is false.
 bool DecodePcxLine(std::FILE* file, uint8_t* buffer);
 
 // Draws line y from the plane bytes at buffer offsets 0, 80, 160, 240,

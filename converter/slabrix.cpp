@@ -13,9 +13,9 @@
 #include <string>
 
 #include "converter/pcx.h"
-#include "dospc/bios/cp437.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
+#include "tileset/set_name.h"
 #include "tileset/tileset.h"
 
 namespace slabrix {
@@ -31,30 +31,6 @@ constexpr int kBlankColour = 15;
 
 // The most of the set-name line that is read; the rest of the line is dropped.
 constexpr std::size_t kLineBytes = 4096;
-
-// The set name as the file holds it, in its 40 bytes. A line in valid
-// UTF-8 (what a Linux terminal or file gives, whatever the locale) is stored
-// in code page 437, the text of the DOS format, '?' for a character it
-// lacks; any other line byte for byte, as typed. The first 40 characters
-// are kept either way.
-void StoreSetName(const std::string& line, char* name) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    std::string mapped;
-    bool utf8 = true;
-    for (std::size_t at = 0; at < line.size();) {
-        int length = 1;
-        const char32_t c = dospc::DecodeUtf8(bytes + at, line.size() - at, &length);
-        if (c == dospc::kNotUtf8) {
-            utf8 = false;
-            break;
-        }
-        const uint8_t glyph = dospc::Cp437ByteFor(c);
-        mapped += static_cast<char>(glyph != 0 || c == 0 ? glyph : '?');
-        at += static_cast<std::size_t>(length);
-    }
-    const std::string& stored = utf8 ? mapped : line;
-    std::memcpy(name, stored.data(), std::min<std::size_t>(stored.size(), tileset::kNameBytes));
-}
 
 // Run state, one instance.
 char OutputName[16];
@@ -198,7 +174,7 @@ int RunSlabrix(int argc, const char* const* argv) {
     std::string line(kLineBytes, '\0');
     if (dospc::gets(line.data(), line.size()) != nullptr) {
         line.resize(std::strlen(line.c_str()));
-        StoreSetName(line, set_name);
+        tileset::StoreSetName(line, set_name);
     }
 
     std::printf("\n\nCombining tiles into file %s...\n", OutputName);
