@@ -26,10 +26,6 @@ namespace {
 // As in the window: an idle program gets its input at once; without input it
 // is woken at least this often, or sooner when the machine asks.
 constexpr uint64_t kIdleWaitLimitUs = 100'000;
-// A tap or a quick click (press and release between two of the program's
-// reads) is held this long, as the window holds it: the program must see the
-// press in each place of its loop that reads the buttons.
-constexpr uint64_t kShortestPressMs = 30;
 // A busy program hands the browser its turn this often, so that the page
 // stays live, events come in and frames are painted.
 constexpr uint64_t kBusyYieldIntervalUs = 15'000;
@@ -78,9 +74,7 @@ struct Page {
     bool pointer_in_canvas = false;
     PicturePoint pointer;
     bool cursor_hidden = false;
-    std::array<bool, 2> buttons_down{};
-    std::array<uint64_t, 2> pressed_at_ms{};
-    std::array<bool, 2> release_held{};
+    std::array<bool, 2> buttons_down{};  // left, right, as the page last gave them
 
     bool mute = true;
     unsigned sounding_hz = 0;
@@ -99,12 +93,6 @@ struct HostState {
 HostState host;
 
 using SteadyClock = std::chrono::steady_clock;
-
-uint64_t NowMs() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch())
-            .count());
-}
 
 uint64_t MicrosecondsSince(SteadyClock::time_point start) {
     return static_cast<uint64_t>(
@@ -155,52 +143,22 @@ void MovePointer(Page& p, const PageEvent& event) {
     MouseHostMoveTo(point.x, point.y);
 }
 
-void DeliverButton(Page& p, int button, bool down) {
+// The driver holds a quick click's or a tap's release itself.
+void SetButton(Page& p, int button, bool down, uint64_t now_us) {
     p.buttons_down[button] = down;
-    p.release_held[button] = false;
-    if (down) {
-        p.pressed_at_ms[button] = NowMs();
-    }
-    MouseHostButton(button, down);
+    MouseHostButton(button, down, now_us);
 }
 
-void SetButton(Page& p, int button, bool down) {
-    if (p.release_held[button]) {
-        DeliverButton(p, button, false);
-    }
-    if (p.buttons_down[button] == down) {
-        return;
-    }
-    if (!down && NowMs() - p.pressed_at_ms[button] < kShortestPressMs) {
-        p.release_held[button] = true;
-        return;
-    }
-    DeliverButton(p, button, down);
-}
-
-void DeliverHeldReleases(Page& p) {
-    const uint64_t now_ms = NowMs();
-    for (int button = 0; button < 2; ++button) {
-        if (p.release_held[button] && now_ms - p.pressed_at_ms[button] >= kShortestPressMs) {
-            DeliverButton(p, button, false);
-        }
-    }
-}
-
-bool ReleaseHeld(const Page& p) {
-    return p.release_held[0] || p.release_held[1];
-}
-
-void ReleaseEverything(Page& p) {
+void ReleaseEverything(Page& p, uint64_t now_us) {
     p.keys.Reset();
     for (int button = 0; button < 2; ++button) {
         if (p.buttons_down[button]) {
-            DeliverButton(p, button, false);
+            SetButton(p, button, false, now_us);
         }
     }
 }
 
-void TakeEvents(Page& p) {
+void TakeEvents(Page& p, uint64_t now_us) {
     for (const PageEvent& event : p.events) {
         switch (event.kind) {
             case PageEvent::kMove:
@@ -208,13 +166,15 @@ void TakeEvents(Page& p) {
                 break;
             case PageEvent::kButton:
                 MovePointer(p, event);
-                SetButton(p, event.button, event.down);
+                if (p.buttons_down[event.button] != event.down) {
+                    SetButton(p, event.button, event.down, now_us);
+                }
                 break;
             case PageEvent::kLeave:
                 p.pointer_in_canvas = false;
                 break;
             case PageEvent::kReleaseAll:
-                ReleaseEverything(p);
+                ReleaseEverything(p, now_us);
                 break;
         }
     }
@@ -292,11 +252,10 @@ uint64_t PollEvents(Page& p, uint64_t now_us, bool idle, uint64_t idle_wait_limi
     if (idle) {
         const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
         const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
-        const uint32_t wait_limit_ms = ReleaseHeld(p) ? 1 : limit_ms;
         const bool changed = ScreenChanged(p);
-        const uint32_t wait_ms = p.pacer.IdleWaitMs(now_us, changed, wait_limit_ms);
+        const uint32_t wait_ms = p.pacer.IdleWaitMs(now_us, changed, limit_ms);
         if (wait_ms > 0 && p.events.empty() && p.typed.empty()) {
-            ShowState(!changed && !ReleaseHeld(p));
+            ShowState(!changed && MouseHeldReleaseDueUs() == 0);
             const SteadyClock::time_point before = SteadyClock::now();
             PageWait(static_cast<int>(wait_ms));
             now_us += MicrosecondsSince(before);
@@ -309,8 +268,7 @@ uint64_t PollEvents(Page& p, uint64_t now_us, bool idle, uint64_t idle_wait_limi
         now_us += MicrosecondsSince(before);
         p.last_yield_us = now_us;
     }
-    TakeEvents(p);
-    DeliverHeldReleases(p);
+    TakeEvents(p, now_us);
     p.keys.Flush(&p.typed);
     DeliverKeys(p, now_us);
     return now_us;
