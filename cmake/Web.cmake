@@ -14,6 +14,7 @@ target_link_options(tilvane PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE -sEXPORT_NAME=createTilvane -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sFORCE_FILESYSTEM
+  # ccall brings in the stack helpers the page's key handler uses.
   "-sEXPORTED_RUNTIME_METHODS=[ccall,FS]"
   --pre-js ${web_host_js})
 set_property(TARGET tilvane APPEND PROPERTY LINK_DEPENDS ${web_host_js})

@@ -20,6 +20,16 @@
   let viewerWasm = null;  // compiled once, instantiated for every run
   let shownSet = '';
   let converterWasm = null;
+  let restarts = 0;
+
+  // A run ends by exit(), which unwinds as an exception from the callback
+  // that resumed it: an end, not a failure of the page.
+  window.addEventListener('unhandledrejection', (event) => {
+    if (event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
+  });
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
 
   function say(text) {
     messages.textContent += text + '\n';
@@ -64,6 +74,8 @@
     setStatus('');
     canvas.dataset.state = 'loading';
     canvas.dataset.frames = '0';
+    // Each run counted, so that whoever embeds the page can tell a new one.
+    canvas.dataset.restarts = String(++restarts);
     let thisRun = null;
     const options = {
       canvas,

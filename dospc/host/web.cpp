@@ -108,9 +108,10 @@ EM_JS(void, PagePut, (const uint32_t* rgba, int left, int top, int width, int he
 EM_JS(void, PageCursorHidden, (int hidden), { Module.tkPage.cursorHidden(hidden != 0); });
 EM_JS(void, PageSound, (unsigned frequency_hz), { Module.tkPage.sound(frequency_hz); });
 EM_JS(void, PageToggleFullScreen, (), { Module.tkPage.toggleFullScreen(); });
-// Whether the program waits with nothing pending, and the frames shown.
-EM_JS(void, PageState, (int waiting, double frames),
-      { Module.tkPage.state(waiting != 0, frames); });
+// Whether the program waits with nothing pending, the frames shown, and
+// where the driver's pointer is drawn (-1 -1: not drawn).
+EM_JS(void, PageState, (int waiting, double frames, int pointer_x, int pointer_y),
+      { Module.tkPage.state(waiting != 0, frames, pointer_x, pointer_y); });
 // Resolves after `wait_ms`, or at once when an event comes.
 EM_ASYNC_JS(void, PageWait, (int wait_ms), { await Module.tkPage.wait(wait_ms); });
 
@@ -243,8 +244,10 @@ void Present(Page& p, uint64_t now_us, bool idle) {
     p.pacer.Presented(now_us, now_us + MicrosecondsSince(start), idle);
 }
 
-void ShowState(bool waiting) {
-    PageState(waiting ? 1 : 0, static_cast<double>(host.presents));
+void ShowState(const Page& p, bool waiting) {
+    const bool drawn = p.shown.valid && p.shown.arrow_drawn;
+    PageState(waiting ? 1 : 0, static_cast<double>(host.presents), drawn ? p.shown.pointer_x : -1,
+              drawn ? p.shown.pointer_y : -1);
 }
 
 // Returns the time after any wait.
@@ -255,14 +258,14 @@ uint64_t PollEvents(Page& p, uint64_t now_us, bool idle, uint64_t idle_wait_limi
         const bool changed = ScreenChanged(p);
         const uint32_t wait_ms = p.pacer.IdleWaitMs(now_us, changed, limit_ms);
         if (wait_ms > 0 && p.events.empty() && p.typed.empty()) {
-            ShowState(!changed && MouseHeldReleaseDueUs() == 0);
+            ShowState(p, !changed && MouseHeldReleaseDueUs() == 0);
             const SteadyClock::time_point before = SteadyClock::now();
             PageWait(static_cast<int>(wait_ms));
             now_us += MicrosecondsSince(before);
             p.last_yield_us = now_us;
         }
     } else if (now_us - p.last_yield_us >= kBusyYieldIntervalUs) {
-        ShowState(false);
+        ShowState(p, false);
         const SteadyClock::time_point before = SteadyClock::now();
         PageWait(0);
         now_us += MicrosecondsSince(before);

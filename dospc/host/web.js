@@ -104,6 +104,18 @@ Module.tkPage = (function () {
     return t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable);
   }
 
+  // Straight into the module: ccall would take the paused program's async
+  // state for its own and never finish.
+  function keyDown(usage, text, modifiers) {
+    const saved = stackSave();
+    const length = text.length * 4 + 1;
+    const pointer = stackAlloc(length);
+    stringToUTF8(text, pointer, length);
+    const action = Module._tk_key_down(usage, pointer, modifiers);
+    stackRestore(saved);
+    return action;
+  }
+
   function onKeyDown(event) {
     if (typingInField(event)) return;
     startAudio();
@@ -122,8 +134,7 @@ Module.tkPage = (function () {
     if (event.getModifierState && event.getModifierState('NumLock')) modifiers |= kNumLock;
     // One character is what the layout types; names ("Enter", "Dead") are not.
     const text = [...event.key].length === 1 ? event.key : '';
-    const action = Module.ccall('tk_key_down', 'number', ['number', 'string', 'number'],
-                                [usage, text, modifiers]);
+    const action = keyDown(usage, text, modifiers);
     event.preventDefault();
     if (action === 1) toggleFullScreen();
     poke();
@@ -247,13 +258,14 @@ Module.tkPage = (function () {
     pressKey(usage) {
       if (!opened) return;
       startAudio();
-      Module.ccall('tk_key_down', 'number', ['number', 'string', 'number'], [usage, '', 0]);
+      keyDown(usage, '', 0);
       Module._tk_key_up();
       poke();
     },
-    state(waiting, frames) {
+    state(waiting, frames, x, y) {
       if (!canvas) return;
       canvas.dataset.frames = String(frames);
+      canvas.dataset.pointer = x + ' ' + y;
       setState(waiting ? 'waiting' : 'busy');
     },
     wait(ms) {
