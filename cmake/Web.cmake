@@ -54,3 +54,12 @@ add_custom_command(
   VERBATIM)
 list(APPEND web_files ${TILEKIT_WEB_DIR}/Larrow.CUR ${TILEKIT_WEB_DIR}/V01.TIS)
 add_custom_target(web_page ALL DEPENDS ${web_files})
+
+# tisimport's set maker for pictures the browser decodes, loaded at the
+# first PNG.
+add_executable(setmaker ${PROJECT_SOURCE_DIR}/import/web.cpp)
+target_link_libraries(setmaker PRIVATE set_maker)
+set_target_properties(setmaker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TILEKIT_WEB_DIR} SUFFIX .js)
+target_link_options(setmaker PRIVATE
+  -sMODULARIZE -sEXPORT_NAME=createSetMaker -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH
+  "-sEXPORTED_FUNCTIONS=[_malloc,_free]" "-sEXPORTED_RUNTIME_METHODS=[ccall]")

@@ -170,6 +170,106 @@
     return { made: made.map((n) => [n, m.FS.readFile('/work/' + n)]), status: exitStatus };
   }
 
+  // The next free name V01.TIS to V99.TIS, as slabrix names its sets.
+  function nextSetName() {
+    const taken = new Set(Array.from(folder.keys(), (n) => n.toUpperCase()));
+    for (let k = 1; k <= 99; ++k) {
+      const name = 'V' + String(k).padStart(2, '0') + '.TIS';
+      if (!taken.has(name)) return name;
+    }
+    return '';
+  }
+
+  // The palette of an indexed PNG (colour type 3), from its PLTE chunk; the
+  // browser hands over colours only.
+  function pngPalette(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    if (bytes.length < 33 || bytes[25] !== 3) return null;
+    for (let at = 8; at + 8 <= bytes.length;) {
+      const length = view.getUint32(at);
+      const kind = String.fromCharCode(bytes[at + 4], bytes[at + 5], bytes[at + 6], bytes[at + 7]);
+      if (kind === 'PLTE') return bytes.subarray(at + 8, at + 8 + Math.min(length, 768));
+      if (kind === 'IDAT' || kind === 'IEND') break;
+      at += 12 + length;
+    }
+    return null;
+  }
+
+  let setMaker = null;
+
+  // A PNG: the browser decodes it, tisimport's set maker makes the set, with
+  // tisimport's messages.
+  async function importPng(fileName, bytes) {
+    const tell = (reason) => say('tisimport: ' + fileName + ': ' + reason);
+    let bitmap = null;
+    try {
+      bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+        { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    } catch (e) {
+      tell('not a PNG picture this browser can read; nothing written');
+      return [];
+    }
+    if (bitmap.width !== 640 || bitmap.height !== 480) {
+      tell(bitmap.width + ' x ' + bitmap.height + ' pixels, not 640 x 480; nothing written');
+      return [];
+    }
+    const output = nextSetName();
+    if (!output) {
+      tell('no free name V01.TIS to V99.TIS; nothing written');
+      return [];
+    }
+    const scratch = document.createElement('canvas');
+    scratch.width = 640;
+    scratch.height = 480;
+    const context = scratch.getContext('2d', { willReadFrequently: true });
+    context.drawImage(bitmap, 0, 0);
+    const rgba = context.getImageData(0, 0, 640, 480).data;
+    if (!setMaker) {
+      if (typeof createSetMaker !== 'function') await loadScript('setmaker.js');
+      setMaker = await createSetMaker({ print: say, printErr: say });
+    }
+    const palette = pngPalette(bytes);
+    let pixels = null;
+    if (palette) {
+      // Each colour back to the first palette entry that has it.
+      const index = new Map();
+      for (let i = palette.length / 3 - 1; i >= 0; --i) {
+        index.set((palette[3 * i] << 16) | (palette[3 * i + 1] << 8) | palette[3 * i + 2], i);
+      }
+      pixels = new Uint8Array(640 * 480);
+      for (let p = 0; p < pixels.length && pixels; ++p) {
+        const i = index.get((rgba[4 * p] << 16) | (rgba[4 * p + 1] << 8) | rgba[4 * p + 2]);
+        if (i === undefined) pixels = null;
+        else pixels[p] = i;
+      }
+    }
+    const entries = pixels ? palette.length / 3 : 0;
+    if (!pixels) {
+      pixels = new Uint8Array(640 * 480 * 3);
+      for (let p = 0; p < 640 * 480; ++p) {
+        pixels[3 * p] = rgba[4 * p];
+        pixels[3 * p + 1] = rgba[4 * p + 1];
+        pixels[3 * p + 2] = rgba[4 * p + 2];
+      }
+    }
+    const m = setMaker;
+    const at = m._malloc(pixels.length);
+    const paletteAt = m._malloc(768);
+    m.HEAPU8.set(pixels, at);
+    if (entries > 0) m.HEAPU8.set(palette.subarray(0, entries * 3), paletteAt);
+    const status = m.ccall('tk_make_set', 'number', ['number', 'number', 'number', 'string'],
+                           [at, paletteAt, entries, setName.value]);
+    m._free(at);
+    m._free(paletteAt);
+    if (status === 8) {
+      tell('no set could be made; nothing written');
+      return [];
+    }
+    const set = m.HEAPU8.slice(m._tk_set_bytes(), m._tk_set_bytes() + m._tk_set_size());
+    if (status === 1) tell(m._tk_set_colours() + ' colours in the tiles, reduced to 16');
+    return [[output, set]];
+  }
+
   // Files from the user's disk: sets into the folder, pictures through the
   // converter; then the viewer starts again and lists them.
   async function addFiles(fileList) {
@@ -183,8 +283,8 @@
           folder.set(name, data);
           download(name, data, 'application/octet-stream');
         }
-      } else if (/\.png$/i.test(file.name) && window.tkImportPng) {
-        const made = await window.tkImportPng(file, bytes, setName.value, folder, say);
+      } else if (/\.png$/i.test(file.name)) {
+        const made = await importPng(file.name, bytes);
         for (const [name, data] of made) {
           folder.set(name, data);
           download(name, data, 'application/octet-stream');
