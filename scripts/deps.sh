@@ -16,14 +16,19 @@ packages=(
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
 # Benchmark, netpbm's encoders, an X server with a window manager and tools
 # to drive it, timing tools, and the checkers of the package, the desktop
-# files and the man pages.
+# files and the man pages; emscripten for the web edition, and chromium with
+# Node to test it in.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   netpbm xvfb xauth xdotool x11-utils openbox
   hyperfine time imagemagick
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin mandoc
+  emscripten chromium nodejs
 )
+# Debian's npm, unless an npm is there already (one installed beside
+# Debian's would conflict with it).
+command -v npm >/dev/null || test_packages+=(npm)
 
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
@@ -44,4 +49,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The browser tests' Node packages, exactly as the lock file pins them, in
+# the web build's folder (never in the source tree); the browser is
+# Debian's, so none is downloaded.
+if [ "${1:-}" = "--test" ]; then
+  cd "$(dirname "$0")/.."
+  npm_dir=build-web/npm
+  if ! cmp -s tests/web/package-lock.json "$npm_dir/package-lock.json" 2>/dev/null ||
+     [ ! -d "$npm_dir/node_modules" ]; then
+    mkdir -p "$npm_dir"
+    cp tests/web/package.json tests/web/package-lock.json "$npm_dir/"
+    (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+  fi
 fi

@@ -46,8 +46,14 @@ Module.tkPage = (function () {
     listeners.push([target, type, handler, options]);
   }
 
+  // Attributes are written only when they change: each write costs the page
+  // a style pass, and an idle program reports many times a second.
+  function setAttribute(name, value) {
+    if (canvas.dataset[name] !== value) canvas.dataset[name] = value;
+  }
+
   function setState(state) {
-    if (canvas && canvas.dataset.state !== 'ended') canvas.dataset.state = state;
+    if (canvas && canvas.dataset.state !== 'ended') setAttribute('state', state);
   }
 
   // Something for the program: it is busy until it says it waits again.
@@ -264,8 +270,13 @@ Module.tkPage = (function () {
     },
     state(waiting, frames, x, y) {
       if (!canvas) return;
-      canvas.dataset.frames = String(frames);
-      canvas.dataset.pointer = x + ' ' + y;
+      // Since the page's navigation began: when the first screen the
+      // program waits on was complete.
+      if (waiting && !canvas.dataset.firstWaitMs) {
+        canvas.dataset.firstWaitMs = performance.now().toFixed(1);
+      }
+      setAttribute('frames', String(frames));
+      setAttribute('pointer', x + ' ' + y);
       setState(waiting ? 'waiting' : 'busy');
     },
     wait(ms) {
