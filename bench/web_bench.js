@@ -106,20 +106,24 @@ function treeCpuSeconds(rootPid, byKind) {
       const metric = async (name) => (await session.send('Performance.getMetrics')).metrics
         .find((m) => m.name === name).value;
       await new Promise((r) => setTimeout(r, 2000));
-      const task0 = await metric('TaskDuration');
-      const kinds0 = {};
-      const cpu0 = treeCpuSeconds(browser.process().pid, kinds0);
-      const t0 = Date.now();
-      await new Promise((r) => setTimeout(r, idleSeconds * 1000));
-      const task1 = await metric('TaskDuration');
-      const kinds1 = {};
-      const cpu1 = treeCpuSeconds(browser.process().pid, kinds1);
-      const seconds = (Date.now() - t0) / 1000;
-      console.log(`${label} over ${seconds.toFixed(1)} s: tab main thread ` +
-                  `${(100 * (task1 - task0) / seconds).toFixed(2)} % of a core, ` +
-                  `whole browser ${(100 * (cpu1 - cpu0) / seconds).toFixed(2)} % (` +
-                  Object.keys(kinds1).map((k) => `${k} ${(100 * (kinds1[k] - (kinds0[k] || 0)) /
-                    seconds).toFixed(2)} %`).join(', ') + ')');
+      // Two windows in a row: the browser optimises the module's hot code
+      // once, on a worker thread, some seconds into an idle run.
+      for (const window of ['first', 'second']) {
+        const task0 = await metric('TaskDuration');
+        const kinds0 = {};
+        const cpu0 = treeCpuSeconds(browser.process().pid, kinds0);
+        const t0 = Date.now();
+        await new Promise((r) => setTimeout(r, idleSeconds * 1000));
+        const task1 = await metric('TaskDuration');
+        const kinds1 = {};
+        const cpu1 = treeCpuSeconds(browser.process().pid, kinds1);
+        const seconds = (Date.now() - t0) / 1000;
+        console.log(`${label}, ${window} ${seconds.toFixed(1)} s: tab main thread ` +
+                    `${(100 * (task1 - task0) / seconds).toFixed(2)} % of a core, ` +
+                    `whole browser ${(100 * (cpu1 - cpu0) / seconds).toFixed(2)} % (` +
+                    Object.keys(kinds1).map((k) => `${k} ${(100 * (kinds1[k] - (kinds0[k] || 0)) /
+                      seconds).toFixed(2)} %`).join(', ') + ')');
+      }
       await page.close();
     };
     await measureIdle('empty page idle', (page) => page.goto('about:blank'));
