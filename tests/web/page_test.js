@@ -382,6 +382,23 @@ const cases = [
     await page.close();
   }],
 
+  ['keys by their place and their character: Alt+O opens the options menu, Esc closes it',
+   async (browser, base) => {
+    const native = nativeScreens(folderWith('keys', { 'V01.TIS': demoSet }), [
+      'wait 500', 'key Alt+O', 'wait 300', 'shot menu', 'key Esc', 'wait 300', 'shot selector',
+      'key Esc']);
+    const page = new Page(browser, base);
+    await page.open('?sets=V01.TIS');
+    await page.page.keyboard.down('Alt');
+    await page.page.keyboard.press('KeyO');
+    await page.page.keyboard.up('Alt');
+    await page.waiting();
+    await page.expectScreen(native.menu, 'the options menu after Alt+O');
+    await page.key('Escape');
+    await page.expectScreen(native.selector, 'the selector after Esc in the menu');
+    await page.close();
+  }],
+
   ['sets through the file input and a drop are listed and open', async (browser, base) => {
     const chosen = path.join(makeFolder('chosen'), 'B.TIS');
     fs.writeFileSync(chosen, secondSet);
