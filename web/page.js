@@ -69,6 +69,7 @@
   // A fresh power-on: a new instance of the viewer over the folder's files.
   function startViewer() {
     if (run) run.tkPage.stop();
+    run = null;
     shownSet = '';
     saveSet.disabled = true;
     setStatus('');
@@ -76,9 +77,11 @@
     canvas.dataset.frames = '0';
     // Each run counted, so that whoever embeds the page can tell a new one.
     canvas.dataset.restarts = String(++restarts);
+    const start = restarts;
     let thisRun = null;
     const options = {
       canvas,
+      isCurrent: () => start === restarts,
       fullScreenElement: stage,
       wasmFile: 'tilvane.wasm',
       onFullScreenNote(escReachesProgram) {
@@ -102,7 +105,15 @@
       },
     };
     options.instantiateWasm = instantiateWith(() => viewerWasm, (m) => { viewerWasm = m; });
-    createTilvane(options).then((m) => { thisRun = m; run = m; });
+    createTilvane(options).then((m) => {
+      // A later start came while this one loaded: it must not run beside it.
+      if (start !== restarts) {
+        m.tkPage.stop();
+        return;
+      }
+      thisRun = m;
+      run = m;
+    });
   }
 
   // The set the viewer shows is the last one it read whole (the selector

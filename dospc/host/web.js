@@ -41,6 +41,12 @@ Module.tkPage = (function () {
   let frequency = 0;
   const listeners = [];
 
+  // A page that starts a new run while this one loads marks this one stale
+  // (the optional `isCurrent` argument): it must not touch the page.
+  function current() {
+    return !stopped && !(Module.isCurrent && !Module.isCurrent());
+  }
+
   function listen(target, type, handler, options) {
     target.addEventListener(type, handler, options);
     listeners.push([target, type, handler, options]);
@@ -222,7 +228,7 @@ Module.tkPage = (function () {
 
   return {
     open(title) {
-      if (opened) return;
+      if (opened || !current()) return;
       opened = true;
       canvas = Module.canvas;
       canvas.width = 640;
@@ -248,7 +254,7 @@ Module.tkPage = (function () {
       if (canvas) canvas.style.cursor = '';
     },
     put(pointer, left, top, width, height) {
-      if (stopped || !context) return;
+      if (!context || !current()) return;
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * 480 * 4);
       context.putImageData(new ImageData(pixels, 640, 480), 0, 0, left, top, width, height);
     },
@@ -280,7 +286,7 @@ Module.tkPage = (function () {
       setState(waiting ? 'waiting' : 'busy');
     },
     wait(ms) {
-      if (stopped) return new Promise(() => {});
+      if (!current()) return new Promise(() => {});
       return new Promise((resolve) => {
         let timer = null;
         const done = () => {

@@ -441,24 +441,30 @@ const cases = [
     await page.close();
   }],
 
-  ['a PNG becomes the set tisimport makes natively', async (browser, base) => {
+  ['a PNG, indexed or RGB, becomes the set tisimport makes natively', async (browser, base) => {
     const dir = makeFolder('png');
-    const png = path.join(dir, 'SAMPLE.png');
-    childProcess.execFileSync(tool('export/tisexport'), [path.join(webDir, 'V01.TIS'), png]);
-    const made = childProcess.spawnSync(kTisimport, ['--name', 'From PNG', png, path.join(dir, 'N.TIS')],
-      { encoding: 'latin1' });
-    assert.strictEqual(made.status, 0, made.stderr);
-    const expected = fs.readFileSync(path.join(dir, 'N.TIS'));
-    const page = new Page(browser, base);
-    await page.open('');
-    const downloads = makeFolder('png-downloads');
-    await page.downloadsTo(downloads);
-    await page.page.$eval('#set-name', (e) => { e.value = 'From PNG'; });
-    await page.choose([png]);
-    await page.download('V01.TIS');
-    assert(expected.equals(fs.readFileSync(path.join(downloads, 'V01.TIS'))),
-      'the set made on the page differs from native tisimport\'s');
-    await page.close();
+    const indexed = path.join(dir, 'INDEXED.png');
+    childProcess.execFileSync(tool('export/tisexport'), [path.join(webDir, 'V01.TIS'), indexed]);
+    // The same picture as 8-bit RGB, without the chunks that ask for colour management.
+    const rgb = path.join(dir, 'RGB.png');
+    childProcess.execFileSync('convert', [indexed, '-strip', 'PNG24:' + rgb]);
+    for (const picture of [indexed, rgb]) {
+      const out = path.join(dir, path.basename(picture) + '.TIS');
+      const made = childProcess.spawnSync(kTisimport, ['--name', 'From PNG', picture, out],
+        { encoding: 'latin1' });
+      assert.strictEqual(made.status, 0, made.stderr);
+      const expected = fs.readFileSync(out);
+      const page = new Page(browser, base);
+      await page.open('');
+      const downloads = makeFolder('png-downloads');
+      await page.downloadsTo(downloads);
+      await page.page.$eval('#set-name', (e) => { e.value = 'From PNG'; });
+      await page.choose([picture]);
+      await page.download('V01.TIS');
+      assert(expected.equals(fs.readFileSync(path.join(downloads, 'V01.TIS'))),
+        path.basename(picture) + ': the set made on the page differs from native tisimport\'s');
+      await page.close();
+    }
   }],
 
   ['a file that is not a set shows as natively', async (browser, base) => {
