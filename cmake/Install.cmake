@@ -62,8 +62,9 @@ picture into a tile set; tilvane is a mouse-driven viewer that lists the sets
 of a folder with their names and shows a set's tiles in its own colours, with
 a magnifier; tisexport turns a set back into a PNG or PCX picture, and makes
 the thumbnails file managers show; tisimport makes a set from a PNG or PCX
-picture drawn in any editor, in one command. They run on a small emulated PC with a VGA
-screen, shown in an SDL2 window, or headless with scripted input.")
+picture drawn in any editor, in one command. The converter and the viewer
+run on a small emulated PC with a VGA screen, shown in an SDL2 window, or
+headless with scripted input.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
