@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dospc/bios/keys.h"
@@ -39,6 +38,8 @@ constexpr int kPageLeftAlt = 4;
 constexpr int kPageRightAlt = 8;
 constexpr int kPageAltGraph = 16;
 constexpr int kPageNumLock = 32;
+// A printable code point that code page 437 has no glyph for.
+constexpr char32_t kNoGlyphCodePoint = 0x0300;
 
 // A pointer or button change, queued by the page and taken at the next pump,
 // in order, as the window takes SDL's queue.
@@ -452,7 +453,14 @@ EMSCRIPTEN_KEEPALIVE int tk_key_down(int scancode, const char* text, int modifie
                          ((static_cast<unsigned char>(typed[1]) & 0x3Fu) << 6) |
                          (static_cast<unsigned char>(typed[2]) & 0x3Fu);
         }
-        if (code_point != 0) key.sym = static_cast<SDL_Keycode>(code_point);
+        // emscripten's key codes mark scan codes with bit 10, which code
+        // points from U+0400 on (and those not read here) share: they stand
+        // in as a printable code point without a code page 437 glyph, as
+        // they themselves have none.
+        if (code_point == 0 || (code_point & SDLK_SCANCODE_MASK) != 0) {
+            code_point = dospc::kNoGlyphCodePoint;
+        }
+        key.sym = static_cast<SDL_Keycode>(code_point);
     }
     const dospc::HostAction action = p->keys.KeyDown(key, &p->typed);
     if (action == dospc::HostAction::kToggleFullScreen) {
