@@ -351,6 +351,16 @@ const cases = [
     await page.expectScreen(native.title, 'title and selector');
     await page.click(...kRow);
     await page.expectScreen(native.sheet, 'sheet after a quick click on the row');
+    // The set shown, and the screen as a picture, saved through the page.
+    const downloads = makeFolder('saved');
+    await page.downloadsTo(downloads);
+    await page.page.click('#save-set');
+    await page.download('V01.TIS');
+    assert(demoSet.equals(fs.readFileSync(path.join(downloads, 'V01.TIS'))), 'the set downloaded');
+    await page.page.click('#save-picture');
+    await page.download('tilvane.png');
+    const saved = decodePng(fs.readFileSync(path.join(downloads, 'tilvane.png')));
+    assert.strictEqual(firstDifference(native.sheet, saved.rgba, null), null, 'the picture saved');
     await page.click(...kTile);
     await page.expectScreen(native.magnified, 'magnified tile');
     await page.click(...kTile);
@@ -379,6 +389,10 @@ const cases = [
     await page.click(600, 30, 'right');
     await page.click(...kRow);
     await page.expectScreen(native['sheet-by-mouse'], 'sheet after a click, after keys');
+    // The page's Esc button, for touch screens: back on the selector it ends the run.
+    await page.click(600, 30, 'right');
+    await page.page.click('#esc');
+    await page.ended();
     await page.close();
   }],
 
