@@ -59,8 +59,13 @@
 
   function instantiateWith(cache, setCache) {
     return function (imports, done) {
+      // A host that serves .wasm without its MIME type defeats streaming
+      // compilation: the bytes are then compiled whole.
+      const file = this.wasmFile;
+      const compile = () => WebAssembly.compileStreaming(fetch(file)).catch(() =>
+        fetch(file).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
       const ready = cache() ? Promise.resolve(cache())
-        : WebAssembly.compileStreaming(fetch(this.wasmFile)).then((m) => { setCache(m); return m; });
+        : compile().then((m) => { setCache(m); return m; });
       ready.then((m) => WebAssembly.instantiate(m, imports)).then((instance) => done(instance));
       return {};
     };
