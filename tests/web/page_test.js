@@ -413,6 +413,30 @@ const cases = [
     await page.close();
   }],
 
+  ['Alt+Enter switches the browser\'s full screen and back; the program sees no key',
+   async (browser, base) => {
+    const native = nativeScreens(folderWith('full', { 'V01.TIS': demoSet }), [
+      'wait 500', 'shot title', 'key Esc']);
+    const page = new Page(browser, base);
+    await page.open('?sets=V01.TIS');
+    const fullScreen = () => page.page.evaluate(() =>
+      document.fullscreenElement ? document.fullscreenElement.id : '');
+    await page.page.keyboard.down('Alt');
+    await page.page.keyboard.press('Enter');
+    await page.page.keyboard.up('Alt');
+    await page.page.waitForFunction(() => document.fullscreenElement !== null, { timeout: kDeadlineMs });
+    assert.strictEqual(await fullScreen(), 'stage');
+    await page.waiting();
+    await page.expectScreen(native.title, 'the title in full screen');
+    await page.page.keyboard.down('Alt');
+    await page.page.keyboard.press('Enter');
+    await page.page.keyboard.up('Alt');
+    await page.page.waitForFunction(() => document.fullscreenElement === null, { timeout: kDeadlineMs });
+    await page.waiting();
+    await page.expectScreen(native.title, 'the title after full screen');
+    await page.close();
+  }],
+
   ['sets through the file input and a drop are listed and open', async (browser, base) => {
     const chosen = path.join(makeFolder('chosen'), 'B.TIS');
     fs.writeFileSync(chosen, secondSet);
