@@ -54,12 +54,17 @@ Module.tkPage = (function () {
 
   // Attributes are written only when they change: each write costs the page
   // a style pass, and an idle program reports many times a second.
+  const written = {};
+  let hasEnded = false;
+  let firstWaitShown = false;
   function setAttribute(name, value) {
-    if (canvas.dataset[name] !== value) canvas.dataset[name] = value;
+    if (written[name] === value) return;
+    written[name] = value;
+    canvas.dataset[name] = value;
   }
 
   function setState(state) {
-    if (canvas && canvas.dataset.state !== 'ended') setAttribute('state', state);
+    if (canvas && !hasEnded) setAttribute('state', state);
   }
 
   // Something for the program: it is busy until it says it waits again.
@@ -237,7 +242,7 @@ Module.tkPage = (function () {
       context.fillStyle = '#000';
       context.fillRect(0, 0, 640, 480);
       if (title) canvas.setAttribute('aria-label', title);
-      canvas.dataset.frames = '0';
+      setAttribute('frames', '0');
       setState('busy');
       for (const type of ['pointermove', 'pointerdown', 'pointerup', 'pointercancel']) {
         listen(canvas, type, onPointer);
@@ -278,7 +283,8 @@ Module.tkPage = (function () {
       if (!canvas) return;
       // Since the page's navigation began: when the first screen the
       // program waits on was complete.
-      if (waiting && !canvas.dataset.firstWaitMs) {
+      if (waiting && !firstWaitShown) {
+        firstWaitShown = true;
         canvas.dataset.firstWaitMs = performance.now().toFixed(1);
       }
       setAttribute('frames', String(frames));
@@ -315,7 +321,8 @@ Module.tkPage = (function () {
     },
     ended() {
       if (canvas) {
-        canvas.dataset.state = 'ended';
+        setAttribute('state', 'ended');
+        hasEnded = true;
         canvas.style.cursor = '';
       }
       frequency = 0;
