@@ -37,10 +37,13 @@ foreach(entry IN LISTS dospc_stroke_fonts)
   list(APPEND fontgen_inputs ${font})
 endforeach()
 
-# The generator runs on the build machine.
-add_executable(fontgen ${PROJECT_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
-target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
-target_include_directories(fontgen PRIVATE ${PROJECT_SOURCE_DIR})
+# The generator runs on the build machine (a cross build takes it from a
+# native one: cmake/HostTools.cmake).
+if(NOT TILEKIT_WEB)
+  add_executable(fontgen ${PROJECT_SOURCE_DIR}/tools/fontgen/fontgen.cpp)
+  target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
+  target_include_directories(fontgen PRIVATE ${PROJECT_SOURCE_DIR})
+endif()
 
 set(fontdata_cpp ${CMAKE_BINARY_DIR}/generated/dospc/fontdata.cpp)
 add_custom_command(

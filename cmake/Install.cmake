@@ -2,15 +2,8 @@
 # the version they report, and the main job's own target.
 
 # ---- The version: one place, the project's version ---------------------------
-configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
-               ${CMAKE_BINARY_DIR}/generated/tilekit/version.h @ONLY)
-add_library(tilekit_about INTERFACE)
-target_include_directories(tilekit_about INTERFACE ${CMAKE_BINARY_DIR}/generated
-                                                   ${PROJECT_SOURCE_DIR})
 set(tilekit_programs slabrix tilvane tisexport tisimport)
-foreach(program IN LISTS tilekit_programs)
-  target_link_libraries(${program} PRIVATE tilekit_about)
-endforeach()
+include(${PROJECT_SOURCE_DIR}/cmake/About.cmake)
 
 # ---- Made at build time: man pages and the icon ------------------------------
 set(TILEKIT_MAN_PAGES)

@@ -45,8 +45,9 @@ bool ReadPcxPicture(const char* name) {
     std::unique_ptr<std::FILE, FileCloser> file(dospc::fopen(name, "rb"));
     if (!file) return false;
 
-    // Every pixel is written by the decoder: nothing to clear first.
-    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(kPictureWidth * kPictureHeight);
+    // Every pixel is written by the decoder: nothing to clear first
+    // (make_unique_for_overwrite, which says so, is not in emscripten's libc++).
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[kPictureWidth * kPictureHeight]);
     PcxChecked = pcx::DecodePicture(file.get(), &PcxHeader, pixels.get());
     if (PcxChecked.fault == PcxFault::kShortHeader) {
         std::printf("\n\n***** Invalid PCX file!!!\n\n");

@@ -21,7 +21,8 @@ packages=(
 # tools to drive it, a Wayland compositor (weston, with its screenshot
 # client), timing tools, strace (which sends the converter a signal inside
 # a write of its set), the checkers of the package, the desktop files and
-# the man pages, and tumbler with a session bus to ask it for a thumbnail.
+# the man pages, and tumbler with a session bus to ask it for a thumbnail;
+# emscripten for the web edition, and chromium with Node to test it in.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -29,7 +30,11 @@ test_packages=(
   hyperfine time imagemagick strace
   dpkg-dev fakeroot lintian libglib2.0-bin mandoc
   tumbler dbus-daemon
+  emscripten chromium nodejs
 )
+# Debian's npm, unless an npm is there already (one installed beside
+# Debian's would conflict with it).
+command -v npm >/dev/null || test_packages+=(npm)
 
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}") ;;
@@ -50,4 +55,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The browser tests' Node packages, exactly as the lock file pins them, in
+# the web build's folder (never in the source tree); the browser is
+# Debian's, so none is downloaded.
+if [ "${1:-}" = "--test" ]; then
+  cd "$(dirname "$0")/.."
+  npm_dir=build-web/npm
+  if ! cmp -s tests/web/package-lock.json "$npm_dir/package-lock.json" 2>/dev/null ||
+     [ ! -d "$npm_dir/node_modules" ]; then
+    mkdir -p "$npm_dir"
+    cp tests/web/package.json tests/web/package-lock.json "$npm_dir/"
+    (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+  fi
 fi

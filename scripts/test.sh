@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; then builds the whole suite again
+# Builds everything and runs every test, the web edition's in chromium; then builds the whole suite again
 # with clang's AddressSanitizer and UndefinedBehaviorSanitizer (every report
 # stops the run) and runs it once more; last, a short run of every fuzz
 # target.
@@ -14,6 +14,11 @@ cmake --build --preset default
 stage "default build"
 ctest --preset default
 stage "default tests"
+# The web edition, its generators taken from the default build, in chromium.
+cmake --preset web -DTILEKIT_HOST_TOOLS="$PWD/build" >/dev/null
+cmake --build --preset web
+tests/web/run.sh build build-web
+stage "web build and browser tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 stage "sanitizer build"

@@ -4,6 +4,10 @@
 #include <ctime>
 #include <thread>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 namespace dospc {
 namespace {
 
@@ -48,7 +52,12 @@ void ClockAdvanceUs(uint64_t us) {
     }
     const uint64_t target_us = ClockNowUs() + us;
     for (uint64_t now_us = ClockNowUs(); now_us < target_us; now_us = ClockNowUs()) {
+#if defined(__EMSCRIPTEN__)
+        // In the browser a sleep must give the page its turn: sleep_for spins.
+        emscripten_sleep(static_cast<unsigned>((target_us - now_us + 999) / 1000));
+#else
         std::this_thread::sleep_for(std::chrono::microseconds(target_us - now_us));
+#endif
     }
 }
 

@@ -18,15 +18,21 @@ GraphicsState state;
 void ClearScreenMemory() {
     // Handing the pages back makes them read as zero without touching them:
     // power-on and initgraph both clear, and only what is then drawn costs a
-    // page fault.
-    if (madvise(state.pixels.data(), state.pixels.size(), MADV_DONTNEED) != 0) state.pixels.fill(0);
+    // page fault. Only Linux's MADV_DONTNEED promises zeros; elsewhere
+    // (emscripten's madvise does nothing) the screen is cleared by hand.
+#if defined(__linux__)
+    if (madvise(state.pixels.data(), state.pixels.size(), MADV_DONTNEED) == 0) return;
+#endif
+    state.pixels.fill(0);
 }
 
 void ReadyScreenMemory() {
     // A mode that opens is drawn on: asking for every page of the screen in
     // one call costs about half of what a page fault each costs. A kernel
     // before 5.14 refuses, and the pages come one fault at a time as before.
+#if defined(MADV_POPULATE_WRITE)
     madvise(state.pixels.data(), state.pixels.size(), MADV_POPULATE_WRITE);
+#endif
 }
 
 void ResetDrawingState() {

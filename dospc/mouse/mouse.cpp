@@ -63,9 +63,8 @@ constexpr std::array<std::string_view, kShapeSize_px> kArrowPicture = {
     "......##........",  //
 };
 
-static_assert(std::ranges::all_of(kArrowPicture, [](std::string_view row) {
-    return row.size() == kShapeSize_px;
-}));
+static_assert(std::all_of(kArrowPicture.begin(), kArrowPicture.end(),
+                          [](std::string_view row) { return row.size() == kShapeSize_px; }));
 
 constexpr CursorShape ShapeFromPicture(const std::array<std::string_view, kShapeSize_px>& rows) {
     CursorShape shape;
