@@ -1,9 +1,9 @@
 #include "converter/pcx.h"
 
 #include <cstring>
-#include <memory>
 
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/graphics/planar.h"
 
@@ -26,10 +26,6 @@ constexpr uint8_t kRunLengthMask = 0x3F;
 constexpr uint8_t SignFill(uint8_t byte) {
     return (byte & 0x80) != 0 ? 0xFF : 0x00;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 uint16_t HeaderWord(int offset) {
     return static_cast<uint16_t>(PcxHeader.bytes[offset] | PcxHeader.bytes[offset + 1] << 8);
@@ -124,7 +120,7 @@ void DrawPcxLine(uint8_t* buffer, int y) {
 }
 
 bool ReadPcxPicture(const char* name) {
-    std::unique_ptr<std::FILE, FileCloser> file(dospc::fopen(name, "rb"));
+    dospc::FileHandle file(dospc::fopen(name, "rb"));
     if (!file) return false;
 
     PcxChecked = PcxCheck{};

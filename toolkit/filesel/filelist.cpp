@@ -4,20 +4,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "dospc/bios/cp437.h"
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr unsigned char kNoGlyph = '?';
 
@@ -199,7 +194,7 @@ void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
 void ReadSetNames(const char* path, FileList* list) {
     for (int16_t i = 1; i <= list->count; ++i) {
         const std::string full = EntryFileName(path, list, i);
-        const FileHandle file(dospc::fopen(full.c_str(), "rb"));
+        const dospc::FileHandle file(dospc::fopen(full.c_str(), "rb"));
         if (!file) continue;
         char* text = list->text[i];
         for (const char gap : std::string_view(SetNameGap)) AppendChar(text, gap);

@@ -25,10 +25,6 @@ namespace {
 
 constexpr uint8_t kEnter = 13;
 
-int16_t S16(int value) {
-    return Narrow(value);
-}
-
 // The item tables of a panel end at MaxPanelItems, whatever panelCount says.
 int16_t PanelItems(const Menu* panel) {
     return panel->panelCount < MaxPanelItems ? panel->panelCount : MaxPanelItems;
@@ -39,11 +35,11 @@ const char* ItemText(const Menu* panel, int16_t i) {
 }
 
 int16_t ItemX(const Menu* panel, int16_t i) {
-    return S16(panel->x + panel->itemOffset[i].dx);
+    return Narrow(panel->x + panel->itemOffset[i].dx);
 }
 
 int16_t ItemY(const Menu* panel, int16_t i) {
-    return S16(panel->y + panel->itemOffset[i].dy);
+    return Narrow(panel->y + panel->itemOffset[i].dy);
 }
 
 // A plain item's framed field.
@@ -53,8 +49,8 @@ Rect PlainField(const Menu* panel, int16_t i) {
     Rect field;
     SetRect(
         &field, px, py,
-        S16(px + static_cast<int>(std::strlen(ItemText(panel, i))) * CharWidth + 2 * TextInsetX),
-        S16(py + FieldPad + LineHeight));
+        Narrow(px + static_cast<int>(std::strlen(ItemText(panel, i))) * CharWidth + 2 * TextInsetX),
+        Narrow(py + FieldPad + LineHeight));
     return field;
 }
 
@@ -66,8 +62,8 @@ Rect HitRect(const Menu* panel, int16_t i) {
     const int16_t px = ItemX(panel, i);
     const int16_t py = ItemY(panel, i);
     Rect hit;
-    SetRect(&hit, px, S16(py - LineHeight),
-            S16(px + dospc::textwidth(ItemText(panel, i)) + BoxSize + TextInsetX), py);
+    SetRect(&hit, px, Narrow(py - LineHeight),
+            Narrow(px + dospc::textwidth(ItemText(panel, i)) + BoxSize + TextInsetX), py);
     return hit;
 }
 
@@ -124,10 +120,10 @@ void LayoutPanel(Menu* panel) {
         maxY += LineHeight;
     }
     maxX += TextInsetX;
-    SetRect(&panel->box, S16(minX), S16(minY), S16(maxX), S16(maxY));
+    SetRect(&panel->box, Narrow(minX), Narrow(minY), Narrow(maxX), Narrow(maxY));
     const int headingRight = panel->box.left + TextInsetX + dospc::textwidth(panel->title);
     if (headingRight > panel->box.right) {
-        panel->box.right = S16(headingRight);
+        panel->box.right = Narrow(headingRight);
     }
 }
 
@@ -169,7 +165,7 @@ void DrawPanel(Menu* panel, bool save) {
             settextjustify(LEFT_TEXT, CENTER_TEXT);
             moveto(ItemX(panel, i), ItemY(panel, i));
             Rect field;
-            TextBox(1, S16(std::strlen(text)), TextInsetX, FieldPad, FieldColour, FrameColour,
+            TextBox(1, Narrow(std::strlen(text)), TextInsetX, FieldPad, FieldColour, FrameColour,
                     false, &field, &SaveStatus);
             DrawHotText(text, HotKeyColour, PanelTextColour);
             if (panel->itemState[i] != 0) {
@@ -204,7 +200,7 @@ void DrawPanelItem(Menu* panel, int16_t i) {
         moveto(px + TextInsetX, py);
         return;
     }
-    const Point centre{S16(px + BoxSize / 2), S16(py - LineHeight / 2)};
+    const Point centre{Narrow(px + BoxSize / 2), Narrow(py - LineHeight / 2)};
     Rect outer;
     Rect inner;
     CentredRect(&centre, BoxSize, BoxSize, &outer);
@@ -251,7 +247,7 @@ void RunPanel(Menu* panel) {
     bool enter = false;
     KeyHit = 0;
     if (PointInRect(MouseX, MouseY, &panel->box) == 0) {
-        MoveMouse(S16(panel->x + 5), S16(panel->y + 5));
+        MoveMouse(Narrow(panel->x + 5), Narrow(panel->y + 5));
     }
     ReadPointer();
     while (PointInRect(MouseX, MouseY, &panel->box) == 1 && !esc && !enter && !ExitItemOn(panel)) {
@@ -268,9 +264,9 @@ void RunPanel(Menu* panel) {
                     const int16_t px = ItemX(panel, i);
                     const int16_t py = ItemY(panel, i);
                     if (panel->panelKind == PlainKind) {
-                        MoveMouse(S16(px + 10), S16(py + LineHeight));
+                        MoveMouse(Narrow(px + 10), Narrow(py + LineHeight));
                     } else {
-                        MoveMouse(S16(px + 10), S16(py - 10));
+                        MoveMouse(Narrow(px + 10), Narrow(py - 10));
                     }
                 }
             }
@@ -305,13 +301,13 @@ void DragPanel(Menu* panel) {
     setcolor(TextColour);
     Rect r = panel->box;
     if (panel->shadow != 0) {
-        r.right = S16(r.right + ShadowDX);
-        r.bottom = S16(r.bottom + ShadowDY);
+        r.right = Narrow(r.right + ShadowDX);
+        r.bottom = Narrow(r.bottom + ShadowDY);
     }
     DragOutline(&r, MouseX, MouseY);
     if (panel->shadow != 0) {
-        r.right = S16(r.right - ShadowDX);
-        r.bottom = S16(r.bottom - ShadowDY);
+        r.right = Narrow(r.right - ShadowDX);
+        r.bottom = Narrow(r.bottom - ShadowDY);
     }
     panel->box = r;
     panel->x = r.left;
