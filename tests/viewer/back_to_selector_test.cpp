@@ -12,6 +12,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "set_bytes.h"
+#include "tests/support/gcc12.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
 #include "viewer/loader.h"
@@ -121,6 +122,7 @@ TEST_F(BackToSelectorTest, TheSelectorAfterASetLooksAsItDidBeforeIt) {
     }
 }
 
+GCC12_FALSE_BOUNDS_BEGIN  // std::string's operator+ below: see gcc12.h
 TEST(CannotOpenText, NamesThePathInTheListsGlyphsCutByCharacters) {
     const std::string manyE(70, 'e');
     std::string manyAccents;
@@ -156,5 +158,6 @@ TEST(CannotOpenText, NamesThePathInTheListsGlyphsCutByCharacters) {
     }
     dospc::closegraph();
 }
+GCC12_FALSE_BOUNDS_END
 
 }  // namespace

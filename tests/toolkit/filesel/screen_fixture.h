@@ -36,7 +36,8 @@ class ScreenTest : public ::testing::Test {
    protected:
     // lines: the script, one action a line.
     void PowerOn(const std::vector<std::string>& lines = {}, uint32_t emsKb = 4096) {
-        test_support::PcOptions options{.ems_kb = emsKb};
+        test_support::PcOptions options;
+        options.ems_kb = emsKb;
         if (!lines.empty()) {
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (char& c : name) {
