@@ -4,11 +4,14 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace test_support {
 
@@ -49,5 +52,24 @@ class ScratchDir {
    private:
     std::string path_;
 };
+
+// The scratch folder of this test process, for helpers that are handed a
+// file name rather than a folder; it goes when the process ends.
+inline const ScratchDir& ProcessScratch() {
+    static const ScratchDir folder("tests");
+    return folder;
+}
+
+// Writes a whole file; a file that cannot be written is an error thrown,
+// which fails the test that asked for it, never a file silently missing.
+inline void WriteFileOrThrow(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+inline void WriteFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteFileOrThrow(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 }  // namespace test_support

@@ -11,6 +11,7 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/scratch.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
@@ -116,10 +117,8 @@ TEST(PowerOn, PutsEveryLayersStateBackToItsLoadTimeValue) {
     };
     // No colour file of the caller's folder.
     const std::filesystem::path home = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("power_on_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const test_support::ScratchDir folder("power_on");
+    std::filesystem::current_path(folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PowerOnWithoutEms();
@@ -131,7 +130,6 @@ TEST(PowerOn, PutsEveryLayersStateBackToItsLoadTimeValue) {
         EXPECT_EQ(c.value(), c.loadTime);
     }
     std::filesystem::current_path(home);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

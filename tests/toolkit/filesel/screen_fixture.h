@@ -14,6 +14,7 @@
 #include "dospc/machine/machine.h"
 #include "dospc/mouse/mouse.h"
 #include "tests/support/pc.h"
+#include "tests/support/scratch.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/filesel/scrollbar.h"
 #include "toolkit/mouse/mouse.h"
@@ -43,11 +44,10 @@ class ScreenTest : public ::testing::Test {
             for (char& c : name) {
                 if (c == '/') c = '_';
             }
-            script_ = ::testing::TempDir() + "filesel_script_" + name + ".txt";
-            std::FILE* file = std::fopen(script_.c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
+            script_ = test_support::ProcessScratch() / ("filesel_script_" + name + ".txt");
+            std::string text;
+            for (const std::string& line : lines) text += line + "\n";
+            test_support::WriteFileOrThrow(script_, text);
             options.script_path = script_;
         }
         test_support::PowerOnHeadless(options, "filesel_tests");

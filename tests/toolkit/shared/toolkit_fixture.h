@@ -39,17 +39,14 @@ inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {}
 // (two memory modes of one test among them): each process keeps its files
 // in a folder of its own, removed when it ends.
 inline std::string TestTempDir() {
-    static const test_support::ScratchDir folder("toolkit");
-    return folder.Folder();
+    return test_support::ProcessScratch().Folder();
 }
 
 // A script file outside any scratch folder, so that a folder made afresh
 // after it does not take it away.
 inline std::string WriteScript(const std::string& name, const std::string& text) {
     const std::string path = TestTempDir() + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    test_support::WriteFileOrThrow(path, text);
     return path;
 }
 
@@ -71,10 +68,7 @@ class ScratchFolder {
     const std::filesystem::path& path() const { return path_; }
 
     static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::FILE* file = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << name;
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        test_support::WriteFileOrThrow(name, bytes);
     }
 
    private:
