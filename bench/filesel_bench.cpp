@@ -20,6 +20,7 @@
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/filesel/filelist.h"
 #include "toolkit/filesel/sort.h"
@@ -82,10 +83,7 @@ class Bench {
     Bench() {
         if (!folder_.ok()) return;
         std::filesystem::current_path(folder_.folder());
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        dospc::PowerOnWith(config, "filesel_bench");
-        dospc::registerbgidriver(&dospc::EGAVGA_driver);
+        test_support::PowerOnHeadless({}, "filesel_bench");
         toolkit::GM_open();
         int16_t status = 0;
         toolkit::ScanFileList(folder_.pattern(), &list_, &status);

@@ -18,6 +18,7 @@
 #include "dospc/machine/machine.h"
 #include "export/pcx_writer.h"
 #include "export/picture.h"
+#include "support/headless.h"
 #include "support/pictures.h"
 #include "support/process.h"
 #include "tileset/tileset.h"
@@ -217,14 +218,11 @@ struct ViewerResult {
 
 ViewerResult LoadAsTheViewerDoes(const std::string& path) {
     ViewerResult result;
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.mute = true;
-    dospc::PowerOnWith(config, "export test");
+    test_support::PcOptions options;
+    options.mute = true;
+    dospc::PowerOnWith(test_support::HeadlessConfig(options), "export test");
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     for (int k = 0; k < tileset::kTileCount; ++k) {
         result.tiles[k] = {};  // zero, as the exporter starts its buffers
         tilvane::TileSet.tiles[k] = &result.tiles[k];

@@ -60,6 +60,15 @@ inline const ScratchDir& ProcessScratch() {
     return folder;
 }
 
+// A fresh, empty folder `name` in the process's scratch folder, so tests run
+// side by side never share one; its path.
+inline std::string FreshFolder(const std::string& name) {
+    const std::string path = ProcessScratch() / name;
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
 // Writes a whole file; a file that cannot be written is an error thrown,
 // which fails the test that asked for it, never a file silently missing.
 inline void WriteFileOrThrow(const std::string& path, std::string_view bytes) {

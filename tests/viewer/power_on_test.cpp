@@ -11,6 +11,7 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
 #include "tests/support/scratch.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/graphics.h"
@@ -31,11 +32,10 @@ namespace {
 // No EMS driver, so that GM_open turns UseEMS off and saved areas go to the
 // far heap, where a power-on must give them back.
 void PowerOnWithoutEms() {
-    std::freopen("/dev/null", "r", stdin);
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.ems_kb = 0;
-    dospc::PowerOnWith(config, "power_on_tests");
+    test_support::PcOptions options;
+    options.ems_kb = 0;
+    test_support::DetachKeyboard();
+    dospc::PowerOnWith(test_support::HeadlessConfig(options), "power_on_tests");
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
 }
 

@@ -15,7 +15,10 @@
 #include "dospc/bios/bios.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/mouse/mouse.h"
-#include "set_bytes.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
@@ -25,8 +28,8 @@
 
 namespace {
 
-using viewer_testing::ExitCalled;
-using viewer_testing::PatternPixel;
+using test_support::ExitCalled;
+using test_support::PatternPixel;
 using Screen = std::vector<uint8_t>;
 
 constexpr int kLeft = 0;
@@ -105,7 +108,7 @@ int16_t FeedOrStop() {
 class SheetTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        viewer_testing::PowerOnInGraphics();
+        test_support::PowerOnInGraphics();
         dospc::closegraph();
         toolkit::GM_open();
         toolkit::OpenMouse("");
@@ -113,10 +116,10 @@ class SheetTest : public ::testing::Test {
             tilvane::TileSet.tiles[k] = &buffers_[k];
             tilvane::TileRectPtrs[k] = &tilvane::TileRects[k];
         }
-        folder_ = viewer_testing::ScratchFolder("sheet");
-        set_ = viewer_testing::PatternSet("Sheet test set");
+        folder_ = test_support::FreshFolder("sheet");
+        set_ = test_support::PatternSet("Sheet test set");
         tilvane::TileSetPath = folder_ + "/V01.TIS";
-        viewer_testing::WriteFile(tilvane::TileSetPath, viewer_testing::FileBytes(set_));
+        test_support::WriteFileOrThrow(tilvane::TileSetPath, test_support::FileBytes(set_));
         tilvane::LoadTileSet();
         ASSERT_EQ(tilvane::LastLoad.opened, 1);
         toolkit::HideMouse();  // as the main loop leaves it before the sheet
@@ -177,7 +180,7 @@ class SheetTest : public ::testing::Test {
     }
 
     std::array<tileset::TileImage, tileset::kTileCount> buffers_{};
-    viewer_testing::SetFile set_;
+    test_support::SetFile set_;
     std::string folder_;
 };
 
@@ -296,13 +299,13 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        viewer_testing::SetFile odd = viewer_testing::PatternSet("Odd sizes");
+        test_support::SetFile odd = test_support::PatternSet("Odd sizes");
         std::copy(c.size_words.begin(), c.size_words.end(), odd.images[c.tile].begin());
-        viewer_testing::Bytes bytes = viewer_testing::FileBytes(odd);
+        test_support::Bytes bytes = test_support::FileBytes(odd);
         if (c.cut_after_first_byte) {
             bytes.resize(tileset::kHeaderBytes + c.tile * tileset::kTileRecordBytes + 3);
         }
-        viewer_testing::WriteFile(tilvane::TileSetPath, bytes);
+        test_support::WriteFileOrThrow(tilvane::TileSetPath, bytes);
         tilvane::LoadTileSet();
         tilvane::DrawTileSheet();
         const Screen screen = CurrentScreen();

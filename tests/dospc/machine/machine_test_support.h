@@ -21,7 +21,9 @@ inline void DetachStdin() {
 }
 
 inline MachineConfig Headless(std::string script_path = {}) {
-    return test_support::HeadlessConfig({.script_path = std::move(script_path)});
+    test_support::PcOptions options;
+    options.script_path = std::move(script_path);
+    return test_support::HeadlessConfig(options);
 }
 
 // A file of the test process's scratch folder; its path.

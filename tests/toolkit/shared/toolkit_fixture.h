@@ -30,8 +30,11 @@ using test_support::ThrowOnExit;
 // puts the toolkit's own state back to its load-time values too.
 inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {},
                             bool mouse = true) {
-    test_support::PowerOnHeadless({.ems_kb = ems_kb, .mouse = mouse, .script_path = script_path},
-                                  "toolkit_tests");
+    test_support::PcOptions options;
+    options.ems_kb = ems_kb;
+    options.mouse = mouse;
+    options.script_path = script_path;
+    test_support::PowerOnHeadless(options, "toolkit_tests");
     dospc::FarHeapNoFailures();
 }
 

@@ -1,0 +1,45 @@
+#include "tests/support/run.h"
+
+#include "dospc/dos/dos.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
+#include "toolkit/core/input.h"
+#include "viewer/loader.h"
+#include "viewer/tilvane.h"
+
+namespace test_support {
+
+void PowerOnWithScript(const std::string& folder, const std::string& script) {
+    const std::string path = folder + "/script.txt";
+    WriteFileOrThrow(path, script);
+    PcOptions options;
+    options.script_path = path;
+    dospc::PowerOnWith(HeadlessConfig(options), "tilvane");
+    dospc::SetExitInterceptor(ThrowOnExit);
+}
+
+void FreeTileBuffers() {
+    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) {
+        dospc::farfree(tile);
+        tile = nullptr;
+    }
+    tilvane::TileSet = {};
+}
+
+int RunViewer(const std::string& folder, const std::string& script, int16_t (*hook)()) {
+    FreeTileBuffers();
+    PowerOnWithScript(folder, script);
+    tilvane::StartTilvane();
+    toolkit::PrePollHook = hook;
+    return tilvane::RunMainLoop();
+}
+
+void PowerOnInGraphics() {
+    PowerOnHeadless({}, "viewer_tests");
+    dospc::registerbgifont(&dospc::triplex_font);
+    OpenVga();
+}
+
+}  // namespace test_support
