@@ -5,101 +5,47 @@
 # shows its sheet, a click on a tile magnifies it, the next click brings
 # the sheet back; each acts once. Then a click beside the tiles goes back to
 # the selector, and a click held about 100 ms, as a hand holds one, opens a
-# set again. Exit status 77 (skipped) when xvfb-run,
-# xdotool or the window manager is missing.
+# set again. Exit status 77 (skipped) when Xvfb, xdotool or the window
+# manager is missing.
 # Usage: tilvane_window.sh bare|openbox TILVANE PIXEL-HELPER SET-FILE
 set -euo pipefail
 
-if [ "${1:-}" != --inside ]; then
-    for tool in xvfb-run xdotool xwininfo; do
-        command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-    done
-    if [ "$1" = openbox ] && ! command -v openbox >/dev/null; then
-        echo "openbox missing: skipped"
-        exit 77
-    fi
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
-fi
-shift
 manager=$1
 tilvane=$(realpath "$2")
 pixel=$(realpath "$3")
 set_file=$(realpath "$4")
 
-work=$(mktemp -d)
-pid=
-wm_pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/x11.sh"
+x11_need xdotool xwininfo
+x11_start
+x11_manager "$manager"
+work=$x11_work
 
 fail() {
     echo "FAIL ($manager): $*"
     exit 1
 }
 
-if [ "$manager" = openbox ]; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-fi
-
 for n in 1 2 3; do cp "$set_file" "$work/v0$n.tis"; done
 cd "$work"
 DOSPC_MUTE=1 "$tilvane" >"$work/out" 2>&1 &
 pid=$!
+x11_track "$pid"
 
-wid=
-for _ in $(seq 300); do
-    wid=$(xdotool search --name '^tilvane$' | head -n 1) || true
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
+wid=$(x11_window tilvane)
 [ -n "$wid" ] || fail "no window titled tilvane"
 
-# Sets WX, WY, SCALE, LEFT, TOP for the window, as the picture is fitted.
-picture_geometry() {
-    local info WIDTH HEIGHT
-    info=$(xwininfo -id "$wid")
-    WX=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    WY=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    WIDTH=$(sed -n 's/.*Width: *//p' <<<"$info")
-    HEIGHT=$(sed -n 's/.*Height: *//p' <<<"$info")
-    SCALE=$((WIDTH / 640 < HEIGHT / 480 ? WIDTH / 640 : HEIGHT / 480))
-    LEFT=$(((WIDTH - 640 * SCALE) / 2)) TOP=$(((HEIGHT - 480 * SCALE) / 2))
-}
-
-# Puts the pointer over screen pixel ($1, $2) and lets the program see it.
-point_at() {
-    picture_geometry
-    xdotool mousemove --window "$wid" $((LEFT + $1 * SCALE + SCALE / 2)) \
-        $((TOP + $2 * SCALE + SCALE / 2))
-    sleep 0.3
-}
-
-# A quick click (no hold) over screen pixel ($1, $2).
 quick_click() {
-    point_at "$1" "$2"
-    xdotool click 1
+    x11_click "$wid" "$1" "$2"
 }
 
 # A click held about as long as a hand holds one.
 held_click() {
-    point_at "$1" "$2"
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
+    x11_click "$wid" "$1" "$2" 100
 }
 
 colour() {
-    picture_geometry
-    "$pixel" $((WX + LEFT + $1 * SCALE)) $((WY + TOP + $2 * SCALE))
+    x11_colour "$pixel" "$wid" "$1" "$2"
 }
 
 # Waits up to 30 s until screen pixel ($1, $2) is (or with '!' is not) $3.

@@ -1,0 +1,130 @@
+# The window scripts' one X helper, sourced by every window test and bench
+# script (bash, after `set -euo pipefail`). It keeps a scratch folder
+# ($x11_work), what it starts, and removes both on exit.
+#
+#   x11_need TOOL...           exit 77 (skipped) unless every tool is there
+#   x11_start [WxHxD]          an Xvfb of its own on a free display (the
+#                              server picks it, -displayfd); sets DISPLAY
+#   x11_manager bare|openbox   no window manager, or openbox, waited for
+#   x11_track PID              a process of the script's, killed on exit
+#   x11_window TITLE           prints the id of the window titled TITLE,
+#                              waited for up to 30 s (empty when none)
+#   x11_geometry WID           sets WX, WY (the window on the screen), SCALE,
+#                              LEFT and TOP (the 640 x 480 picture in it)
+#   x11_point WID X Y          the host pointer over picture pixel (X, Y)
+#   x11_click WID X Y [MS]     a click there: quick (press and release at
+#                              once), or the button held MS milliseconds
+#   x11_colour HELPER WID X Y  the colour the display shows at picture pixel
+#                              (X, Y), read by the pixel helper program
+#   x11_screenshot WID FILE    the window's content as a PNG
+#   x11_on_exit COMMAND        one more command for the clean-up
+#
+# xwininfo, not xdotool, gives the geometry: under a window manager xdotool
+# counts the frame's offset twice.
+
+x11_work=$(mktemp -d)
+x11_pids=()
+x11_extra_cleanup=
+x11_cleanup() {
+    if [ -n "$x11_extra_cleanup" ]; then eval "$x11_extra_cleanup" || true; fi
+    local p
+    for ((p = ${#x11_pids[@]} - 1; p >= 0; p--)); do
+        kill "${x11_pids[p]}" 2>/dev/null || true
+    done
+    rm -rf "$x11_work"
+}
+trap x11_cleanup EXIT
+
+x11_on_exit() {
+    x11_extra_cleanup="${x11_extra_cleanup:+$x11_extra_cleanup; }$*"
+}
+
+x11_track() {
+    x11_pids+=("$1")
+}
+
+x11_need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+    done
+}
+
+x11_start() {
+    x11_need Xvfb
+    local size=${1:-1280x1024x24}
+    rm -f "$x11_work/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$x11_work/display" >/dev/null 2>&1 &
+    x11_track $!
+    local _
+    for _ in $(seq 300); do
+        [ -s "$x11_work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$x11_work/display" ] || { echo "FAIL: Xvfb gave no display"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$x11_work/display")"
+}
+
+x11_manager() {
+    [ "$1" = bare ] && return 0
+    x11_need "$1" xprop
+    "$1" >/dev/null 2>&1 &
+    x11_track $!
+    local _
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "FAIL: the window manager $1 did not start"
+    exit 1
+}
+
+x11_window() {
+    local wid= _
+    for _ in $(seq 300); do
+        wid=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    echo "$wid"
+}
+
+x11_geometry() {
+    local info width height
+    info=$(xwininfo -id "$1")
+    WX=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    WY=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/.*Width: *//p' <<<"$info")
+    height=$(sed -n 's/.*Height: *//p' <<<"$info")
+    SCALE=$((width / 640 < height / 480 ? width / 640 : height / 480))
+    LEFT=$(((width - 640 * SCALE) / 2))
+    TOP=$(((height - 480 * SCALE) / 2))
+}
+
+x11_point() {
+    x11_geometry "$1"
+    xdotool mousemove --window "$1" $((LEFT + $2 * SCALE + SCALE / 2)) \
+        $((TOP + $3 * SCALE + SCALE / 2))
+    sleep 0.3
+}
+
+x11_click() {
+    x11_point "$1" "$2" "$3"
+    if [ -z "${4:-}" ]; then
+        xdotool click 1
+    else
+        xdotool mousedown 1
+        sleep "$(printf '0.%03d' "$4")"
+        xdotool mouseup 1
+    fi
+}
+
+x11_colour() {
+    x11_geometry "$2"
+    "$1" $((WX + LEFT + $3 * SCALE)) $((WY + TOP + $4 * SCALE))
+}
+
+x11_screenshot() {
+    x11_need import
+    import -window "$1" "$2"
+}
