@@ -16,13 +16,8 @@ fail() {
     exit 1
 }
 
-work=$(mktemp -d)
-viewer_pid=
-cleanup() {
-    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/x11.sh"
+work=$x11_work
 cd "$work"
 
 for program in slabrix tilvane tisexport; do
@@ -59,52 +54,29 @@ DOSPC_HEADLESS=1 DOSPC_SCRIPT=open.txt "$prefix/bin/tilvane" V01.TIS >tilvane.ou
 # installed arrow shows the screen, the driver's own arrow is black; at
 # (x+1, y+1) and (x+2, y+2) the installed arrow is black, the driver's white;
 # (x+1, y+2) is white in both.
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-    echo "xvfb-run or xdotool missing: the pointer is not checked"
-    exit 77
-fi
+x11_need Xvfb xdotool xwininfo
 [ -f Larrow.CUR ] && fail "the test folder holds a Larrow.CUR"
-cat >window.sh <<'END'
-#!/usr/bin/env bash
-set -euo pipefail
-prefix=$1 pixel=$2
+x11_start 1024x768x24
 DOSPC_MUTE=1 "$prefix/bin/tilvane" >window.out 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-wid=
-for _ in $(seq 100); do
-    wid=$(xdotool search --name '^tilvane$' 2>/dev/null | head -n 1) || true
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || { echo "no window titled tilvane: $(cat window.out)"; exit 1; }
-info=$(xwininfo -id "$wid")
-wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-width=$(sed -n 's/.*Width: *//p' <<<"$info")
-height=$(sed -n 's/.*Height: *//p' <<<"$info")
-scale=$((width / 640 < height / 480 ? width / 640 : height / 480))
-left=$(((width - 640 * scale) / 2)) top=$(((height - 480 * scale) / 2))
+x11_track $!
+wid=$(x11_window tilvane)
+[ -n "$wid" ] || fail "no window titled tilvane: $(cat window.out)"
 # A spot of the file selector's plain blue, right of its buttons: the
 # arrow's outline shows black on it.
 x=250 y=235
-shown() { "$pixel" $((wx + left + $1 * scale)) $((wy + top + $2 * scale)); }
+shown() { x11_colour "$pixel" "$wid" "$1" "$2"; }
 seen=
 for _ in $(seq 300); do
-    xdotool mousemove --window "$wid" $((left + x * scale + scale / 2)) $((top + y * scale + scale / 2))
+    x11_geometry "$wid"
+    xdotool mousemove --window "$wid" $((LEFT + x * SCALE + SCALE / 2)) $((TOP + y * SCALE + SCALE / 2))
     sleep 0.1
     seen="$(shown $((x + 1)) $y) $(shown $((x + 1)) $((y + 1))) $(shown $((x + 1)) $((y + 2))) $(shown $((x + 2)) $((y + 2)))"
     read -r beside below white right <<<"$seen"
     if [ "$below" = 000000 ] && [ "$white" = FFFFFF ] && [ "$right" = 000000 ] &&
         [ "$beside" != 000000 ]; then
         echo "the installed arrow is shown ($seen)"
+        echo "installed programs ran from $prefix"
         exit 0
     fi
 done
-echo "not the installed arrow at the pointer: $seen (beside, below, white, right)"
-exit 1
-END
-chmod +x window.sh
-xvfb-run -a -s "-screen 0 1024x768x24" ./window.sh "$prefix" "$pixel" ||
-    fail "the pointer in the window"
-echo "installed programs ran from $prefix"
+fail "not the installed arrow at the pointer: $seen (beside, below, white, right)"

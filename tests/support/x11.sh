@@ -5,8 +5,13 @@
 #   x11_need TOOL...           exit 77 (skipped) unless every tool is there
 #   x11_start [WxHxD]          an Xvfb of its own on a free display (the
 #                              server picks it, -displayfd); sets DISPLAY
+#                              and X11_SERVER (its pid, for a script that
+#                              ends it itself; one server a call)
 #   x11_manager bare|openbox   no window manager, or openbox, waited for
 #   x11_track PID              a process of the script's, killed on exit
+#   x11_wait_line LINE FILE PID  waits up to 30 s for LINE in FILE while
+#                              PID runs; false when it does not come
+#   x11_now_ms                 the host's clock in milliseconds
 #   x11_window TITLE           prints the id of the window titled TITLE,
 #                              waited for up to 30 s (empty when none)
 #   x11_geometry WID           sets WX, WY (the window on the screen), SCALE,
@@ -55,7 +60,8 @@ x11_start() {
     local size=${1:-1280x1024x24}
     rm -f "$x11_work/display"
     Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$x11_work/display" >/dev/null 2>&1 &
-    x11_track $!
+    X11_SERVER=$!
+    x11_track "$X11_SERVER"
     local _
     for _ in $(seq 300); do
         [ -s "$x11_work/display" ] && break
@@ -77,6 +83,20 @@ x11_manager() {
     done
     echo "FAIL: the window manager $1 did not start"
     exit 1
+}
+
+x11_wait_line() {
+    local _
+    for _ in $(seq 300); do
+        grep -qx -- "$1" "$2" && return 0
+        kill -0 "$3" 2>/dev/null || break
+        sleep 0.1
+    done
+    grep -qx -- "$1" "$2"
+}
+
+x11_now_ms() {
+    echo $(($(date +%s%N) / 1000000))
 }
 
 x11_window() {
