@@ -11,27 +11,22 @@ prefix=$1
 make_sample=$2
 pixel=$3
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
 source "$(dirname "$0")/../support/x11.sh"
 work=$x11_work
 cd "$work"
 
 for program in slabrix tilvane tisexport; do
-    [ -x "$prefix/bin/$program" ] || fail "$prefix/bin/$program is not installed"
+    [ -x "$prefix/bin/$program" ] || x11_fail "$prefix/bin/$program is not installed"
 done
-[ -f "$prefix/share/tilvane/Larrow.CUR" ] || fail "no $prefix/share/tilvane/Larrow.CUR"
+[ -f "$prefix/share/tilvane/Larrow.CUR" ] || x11_fail "no $prefix/share/tilvane/Larrow.CUR"
 
 "$make_sample" SAMPLE.PCX
 echo "Installed set" | "$prefix/bin/slabrix" SAMPLE >slabrix.out 2>&1 ||
-    fail "slabrix: status $? $(cat slabrix.out)"
-[ "$(stat -c %s V01.TIS)" -ge 63904 ] || fail "V01.TIS is not a whole set"
+    x11_fail "slabrix: status $? $(cat slabrix.out)"
+[ "$(stat -c %s V01.TIS)" -ge 63904 ] || x11_fail "V01.TIS is not a whole set"
 
-"$prefix/bin/tisexport" V01.TIS V01.png || fail "tisexport: status $?"
-file V01.png | grep -q 'PNG image data, 640 x 480' || fail "V01.png: $(file V01.png)"
+"$prefix/bin/tisexport" V01.TIS V01.png || x11_fail "tisexport: status $?"
+file V01.png | grep -q 'PNG image data, 640 x 480' || x11_fail "V01.png: $(file V01.png)"
 
 # Headless: the sheet of the set named on the command line (the sample's
 # tile 0, white frame and field of colour 1, and tile 1, field of colour 2,
@@ -47,20 +42,20 @@ wait 300
 key Esc
 END
 DOSPC_HEADLESS=1 DOSPC_SCRIPT=open.txt "$prefix/bin/tilvane" V01.TIS >tilvane.out 2>&1 ||
-    fail "tilvane headless: status $? $(cat tilvane.out)"
-[ -f sheet.png ] || fail "no screenshot of the sheet"
+    x11_fail "tilvane headless: status $? $(cat tilvane.out)"
+[ -f sheet.png ] || x11_fail "no screenshot of the sheet"
 
 # The pointer, in a window under Xvfb, tip at (x, y). At (x+1, y) the
 # installed arrow shows the screen, the driver's own arrow is black; at
 # (x+1, y+1) and (x+2, y+2) the installed arrow is black, the driver's white;
 # (x+1, y+2) is white in both.
 x11_need Xvfb xdotool xwininfo
-[ -f Larrow.CUR ] && fail "the test folder holds a Larrow.CUR"
+[ -f Larrow.CUR ] && x11_fail "the test folder holds a Larrow.CUR"
 x11_start 1024x768x24
 DOSPC_MUTE=1 "$prefix/bin/tilvane" >window.out 2>&1 &
 x11_track $!
 wid=$(x11_window tilvane)
-[ -n "$wid" ] || fail "no window titled tilvane: $(cat window.out)"
+[ -n "$wid" ] || x11_fail "no window titled tilvane: $(cat window.out)"
 # A spot of the file selector's plain blue, right of its buttons: the
 # arrow's outline shows black on it.
 x=250 y=235
@@ -79,4 +74,4 @@ for _ in $(seq 300); do
         exit 0
     fi
 done
-fail "not the installed arrow at the pointer: $seen (beside, below, white, right)"
+x11_fail "not the installed arrow at the pointer: $seen (beside, below, white, right)"

@@ -9,8 +9,11 @@
 #                              ends it itself; one server a call)
 #   x11_manager bare|openbox   no window manager, or openbox, waited for
 #   x11_track PID              a process of the script's, killed on exit
-#   x11_wait_line LINE FILE PID  waits up to 30 s for LINE in FILE while
-#                              PID runs; false when it does not come
+#   x11_wait_line LINE FILE PID [COPIES]  waits up to 30 s for LINE (COPIES
+#                              copies of it, 1 unless told) in FILE while PID
+#                              runs; false when they do not come
+#   x11_fail MESSAGE           "FAIL (x11_case): MESSAGE" (x11_case when set),
+#                              every file named in x11_logs shown, exit 1
 #   x11_now_ms                 the host's clock in milliseconds
 #   x11_window TITLE           prints the id of the window titled TITLE,
 #                              waited for up to 30 s (empty when none)
@@ -86,13 +89,25 @@ x11_manager() {
 }
 
 x11_wait_line() {
-    local _
+    local _ copies=${4:-1}
     for _ in $(seq 300); do
-        grep -qx -- "$1" "$2" && return 0
+        [ "$(grep -cx -- "$1" "$2")" -ge "$copies" ] && return 0
         kill -0 "$3" 2>/dev/null || break
         sleep 0.1
     done
-    grep -qx -- "$1" "$2"
+    [ "$(grep -cx -- "$1" "$2")" -ge "$copies" ]
+}
+
+x11_case=
+x11_logs=()
+x11_fail() {
+    echo "FAIL${x11_case:+ ($x11_case)}: $*"
+    local log
+    for log in "${x11_logs[@]}"; do
+        echo "--- $(basename "$log"):"
+        cat "$log" 2>/dev/null || true
+    done
+    exit 1
 }
 
 x11_now_ms() {

@@ -21,10 +21,7 @@ x11_start
 x11_manager "$manager"
 work=$x11_work
 
-fail() {
-    echo "FAIL ($manager): $*"
-    exit 1
-}
+x11_case=$manager
 
 for n in 1 2 3; do cp "$set_file" "$work/v0$n.tis"; done
 cd "$work"
@@ -33,7 +30,7 @@ pid=$!
 x11_track "$pid"
 
 wid=$(x11_window tilvane)
-[ -n "$wid" ] || fail "no window titled tilvane"
+[ -n "$wid" ] || x11_fail "no window titled tilvane"
 
 quick_click() {
     x11_click "$wid" "$1" "$2"
@@ -54,17 +51,17 @@ wait_colour() {
     for _ in $(seq 300); do
         c=$(colour "$1" "$2")
         if [ "${4:-}" = not ]; then [ "$c" != "$3" ] && return 0; else [ "$c" = "$3" ] && return 0; fi
-        kill -0 "$pid" 2>/dev/null || fail "ended"
+        kill -0 "$pid" 2>/dev/null || x11_fail "ended"
         sleep 0.1
     done
-    fail "pixel ($1, $2) is $c: $5"
+    x11_fail "pixel ($1, $2) is $c: $5"
 }
 
 # The title's second line is white at (55, 85), whatever the window showed
 # before its first present; the title is black at the right, where the sheet
 # shows the set's background.
 wait_colour 55 85 FFFFFF "" "no title screen"
-[ "$(colour 600 300)" = 000000 ] || fail "the title is not black at the right"
+[ "$(colour 600 300)" = 000000 ] || x11_fail "the title is not black at the right"
 quick_click 320 240
 wait_colour 250 200 0000AA "" "no file selector after a click on the title"
 quick_click 130 225
@@ -76,10 +73,10 @@ quick_click 20 20
 wait_colour 450 60 "$sheet_spot" "" "the sheet did not come back after a click"
 # Acted once: the click did not go on to magnify a tile again.
 sleep 1
-[ "$(colour 450 60)" = "$sheet_spot" ] || fail "a click acted twice"
+[ "$(colour 450 60)" = "$sheet_spot" ] || x11_fail "a click acted twice"
 quick_click 600 300
 wait_colour 250 200 0000AA "" "no file selector after a click beside the tiles"
 held_click 130 225
 wait_colour 600 300 000000 not "no sheet after a held click on a row"
-kill -0 "$pid" 2>/dev/null || fail "ended"
+kill -0 "$pid" 2>/dev/null || x11_fail "ended"
 echo "tilvane window test passed"

@@ -13,25 +13,20 @@ x11_need xdotool xwininfo
 x11_start
 out=$x11_work/out
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- program output:"
-    cat "$out"
-    exit 1
-}
+x11_logs=("$out")
 
 DOSPC_MUTE=1 "$program" >"$out" 2>&1 &
 pid=$!
 x11_track "$pid"
 for _ in $(seq 600); do
     grep -qx drawn "$out" && break
-    kill -0 "$pid" 2>/dev/null || fail "ended early"
+    kill -0 "$pid" 2>/dev/null || x11_fail "ended early"
     sleep 0.05
 done
-grep -qx drawn "$out" || fail "never drew"
+grep -qx drawn "$out" || x11_fail "never drew"
 
 wid=$(xdotool search --name '^busydraw$' | head -n 1) || true
-[ -n "$wid" ] || fail "no window titled busydraw"
+[ -n "$wid" ] || x11_fail "no window titled busydraw"
 # The program computes until told, so the bar has all the time a busy X
 # server needs to show; the deadline is only for a bar that never comes.
 inside=
@@ -42,13 +37,13 @@ for _ in $(seq 300); do
 done
 # Inside the bar, and just outside it.
 outside=$(x11_colour "$pixel" "$wid" 320 199)
-[ "$inside" = 00AA00 ] || fail "the bar does not show during the computation ($inside)"
-[ "$outside" = 000000 ] || fail "the screen around the bar is $outside"
+[ "$inside" = 00AA00 ] || x11_fail "the bar does not show during the computation ($inside)"
+[ "$outside" = 000000 ] || x11_fail "the screen around the bar is $outside"
 kill -USR1 "$pid"
 
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
-grep -qx computed "$out" || fail "the computation was not ended by the test"
+[ "$status" -eq 0 ] || x11_fail "exit status $status"
+grep -qx computed "$out" || x11_fail "the computation was not ended by the test"
 echo "busy drawing test passed"

@@ -13,29 +13,22 @@ program=$2
 source "$(dirname "$0")/../../support/x11.sh"
 work=$x11_work
 
-fail() {
-    echo "FAIL ($case_name): $*"
-    echo "--- standard output:"
-    cat "$work/out"
-    echo "--- standard error:"
-    cat "$work/err"
-    exit 1
-}
+x11_logs=("$work/out" "$work/err")
 x11_need Xvfb xdotool
 [ "$manager" = bare ] || x11_need "$manager"
 
 cases=("Alt+Enter twice" "resized twice")
-for case_name in "${cases[@]}"; do
+for x11_case in "${cases[@]}"; do
     x11_start
     x11_manager "$manager"
     DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
     pid=$!
     x11_track "$pid"
-    x11_wait_line ready "$work/out" "$pid" || fail "ended before its window was ready"
+    x11_wait_line ready "$work/out" "$pid" || x11_fail "ended before its window was ready"
     wid=$(x11_window hostsmoke)
-    [ -n "$wid" ] || fail "no window titled hostsmoke"
+    [ -n "$wid" ] || x11_fail "no window titled hostsmoke"
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
-    if [ "$case_name" = "Alt+Enter twice" ]; then
+    if [ "$x11_case" = "Alt+Enter twice" ]; then
         for _ in 1 2; do
             xdotool key alt+Return
             sleep 0.7
@@ -46,7 +39,7 @@ for case_name in "${cases[@]}"; do
         xdotool windowsize --sync "$wid" 900 600
         sleep 0.5
     fi
-    kill -0 "$pid" 2>/dev/null || fail "ended before the X server did"
+    kill -0 "$pid" 2>/dev/null || x11_fail "ended before the X server did"
 
     start=$(x11_now_ms)
     kill "$X11_SERVER"
@@ -54,14 +47,14 @@ for case_name in "${cases[@]}"; do
         sleep 0.02
     done
     elapsed=$(($(x11_now_ms) - start))
-    kill -0 "$pid" 2>/dev/null && fail "still running after ${elapsed} ms"
+    kill -0 "$pid" 2>/dev/null && x11_fail "still running after ${elapsed} ms"
     status=0
     wait "$pid" || status=$?
-    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    [ "$status" -eq 1 ] || x11_fail "exit status $status, expected 1"
     [ "$(cat "$work/err")" = "the connection to the display was lost" ] ||
-        fail "standard error is not the one line"
-    grep -qx "close handler" "$work/out" || fail "the close handler did not run"
-    echo "$manager, $case_name, X server killed: status 1 after ${elapsed} ms"
+        x11_fail "standard error is not the one line"
+    grep -qx "close handler" "$work/out" || x11_fail "the close handler did not run"
+    echo "$manager, $x11_case, X server killed: status 1 after ${elapsed} ms"
     wait "$X11_SERVER" 2>/dev/null || true
 done
 echo "window kill test passed"

@@ -14,14 +14,7 @@ closer=$2
 source "$(dirname "$0")/../../support/x11.sh"
 work=$x11_work
 
-fail() {
-    echo "FAIL ($case_name): $*"
-    echo "--- standard output:"
-    cat "$work/out"
-    echo "--- standard error:"
-    cat "$work/err"
-    exit 1
-}
+x11_logs=("$work/out" "$work/err")
 x11_need Xvfb xdotool xkill
 
 # Each case: name, how the window goes, exit status, the one line on
@@ -34,14 +27,14 @@ cases=(
 )
 
 for entry in "${cases[@]}"; do
-    IFS='|' read -r case_name how expected_status expected_err <<<"$entry"
+    IFS='|' read -r x11_case how expected_status expected_err <<<"$entry"
     x11_start
     DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
     pid=$!
     x11_track "$pid"
-    x11_wait_line ready "$work/out" "$pid" || fail "ended before its window was ready"
+    x11_wait_line ready "$work/out" "$pid" || x11_fail "ended before its window was ready"
     wid=$(x11_window hostsmoke)
-    [ -n "$wid" ] || fail "no window titled hostsmoke"
+    [ -n "$wid" ] || x11_fail "no window titled hostsmoke"
 
     start=$(x11_now_ms)
     case $how in
@@ -54,17 +47,17 @@ for entry in "${cases[@]}"; do
         sleep 0.02
     done
     elapsed=$(($(x11_now_ms) - start))
-    kill -0 "$pid" 2>/dev/null && fail "still running after ${elapsed} ms"
+    kill -0 "$pid" 2>/dev/null && x11_fail "still running after ${elapsed} ms"
     status=0
     wait "$pid" || status=$?
-    [ "$status" -eq "$expected_status" ] || fail "exit status $status, expected $expected_status"
-    grep -qx "close handler" "$work/out" || fail "the close handler did not run"
+    [ "$status" -eq "$expected_status" ] || x11_fail "exit status $status, expected $expected_status"
+    grep -qx "close handler" "$work/out" || x11_fail "the close handler did not run"
     if [ -z "$expected_err" ]; then
-        [ ! -s "$work/err" ] || fail "unexpected standard error"
+        [ ! -s "$work/err" ] || x11_fail "unexpected standard error"
     else
-        [ "$(cat "$work/err")" = "$expected_err" ] || fail "standard error is not the one line"
+        [ "$(cat "$work/err")" = "$expected_err" ] || x11_fail "standard error is not the one line"
     fi
-    echo "$case_name: status $status after ${elapsed} ms"
+    echo "$x11_case: status $status after ${elapsed} ms"
     kill "$X11_SERVER" 2>/dev/null || true
     wait "$X11_SERVER" 2>/dev/null || true
 done

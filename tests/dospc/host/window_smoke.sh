@@ -22,33 +22,12 @@ x11_need xdotool xwininfo
 x11_start
 x11_manager "$manager"
 out=$x11_work/out
-pid=
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- program output:"
-    cat "$out"
-    exit 1
-}
+x11_logs=("$out")
 
-# Waits up to 30 s for a line of output.
+# Waits up to 30 s for a line of output ($2 copies of it).
 wait_for() {
-    for _ in $(seq 300); do
-        grep -qx -- "$1" "$out" && return 0
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    fail "no line '$1'"
-}
-
-# Waits up to 30 s for the $2-th copy of a line of output.
-wait_for_copy() {
-    for _ in $(seq 300); do
-        [ "$(grep -cx -- "$1" "$out")" -ge "$2" ] && return 0
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    fail "no line '$1' ($2 times)"
+    x11_wait_line "$1" "$out" "$pid" "${2:-1}" || x11_fail "no line '$1' (${2:-1} times)"
 }
 
 # Waits up to 30 s for window $1 to be $2 x $3 pixels.
@@ -59,7 +38,7 @@ wait_for_size() {
         grep -q "Width: $2\$" <<<"$info" && grep -q "Height: $3\$" <<<"$info" && return 0
         sleep 0.1
     done
-    fail "window not $2 x $3: $(grep -E 'Width|Height' <<<"$info" | tr -s ' \n' ' ')"
+    x11_fail "window not $2 x $3: $(grep -E 'Width|Height' <<<"$info" | tr -s ' \n' ' ')"
 }
 
 DOSPC_MUTE=1 "$program" >"$out" 2>&1 &
@@ -68,7 +47,7 @@ x11_track "$pid"
 wait_for ready
 
 wid=$(x11_window hostsmoke)
-[ -n "$wid" ] || fail "no window titled hostsmoke"
+[ -n "$wid" ] || x11_fail "no window titled hostsmoke"
 
 x11_click "$wid" 123 45
 wait_for "click 123 45"
@@ -97,11 +76,11 @@ wait_for "click 405 255"
 # at the pointer; the pixel below-right of the tip is white in the arrow and
 # black (the picture's background) without it.
 x11_point "$wid" 300 300
-c=$(x11_colour "$pixel" "$wid" 301 302); [ "$c" = FFFFFF ] || fail "no arrow over the picture ($c)"
+c=$(x11_colour "$pixel" "$wid" 301 302); [ "$c" = FFFFFF ] || x11_fail "no arrow over the picture ($c)"
 x11_geometry "$wid"
 xdotool mousemove --window "$wid" $((LEFT / 2)) $((TOP + 300 * SCALE))
 sleep 0.3
-[ "$(x11_colour "$pixel" "$wid" 1 302)" = 000000 ] || fail "arrow drawn with the pointer beside the picture"
+[ "$(x11_colour "$pixel" "$wid" 1 302)" = 000000 ] || x11_fail "arrow drawn with the pointer beside the picture"
 x11_click "$wid" 300 300
 wait_for "click 300 300"
 
@@ -120,18 +99,18 @@ xdotool key alt+Return
 wait_for_size "$wid" 1000 700
 sleep 0.5
 xdotool click 1
-wait_for_copy "click 20 470" 2
+wait_for "click 20 470" 2
 x11_click "$wid" 123 45
-wait_for_copy "click 123 45" 2
-[ "$(x11_colour "$pixel" "$wid" 100 30)" = 0000AA ] || fail "picture not in place after two Alt+Enter"
-[ "$(x11_colour "$pixel" "$wid" 100 29)" = 000000 ] || fail "picture not in place after two Alt+Enter"
+wait_for "click 123 45" 2
+[ "$(x11_colour "$pixel" "$wid" 100 30)" = 0000AA ] || x11_fail "picture not in place after two Alt+Enter"
+[ "$(x11_colour "$pixel" "$wid" 100 29)" = 000000 ] || x11_fail "picture not in place after two Alt+Enter"
 xdotool key b
 wait_for "key 98"
 # F11 and F12 have extended codes of their own, not those of Shift+F4 and F5.
 xdotool key F11 F12
 wait_for "key 0 134"
 keys=$(grep '^key' "$out" | tr '\n' ' ')
-[ "$keys" = "key 97 key 98 key 0 133 key 0 134 " ] || fail "keys read: $keys"
+[ "$keys" = "key 97 key 98 key 0 133 key 0 134 " ] || x11_fail "keys read: $keys"
 
 # A program that reads the button state sees each quick click once.
 xdotool key s
@@ -143,14 +122,14 @@ wait_for "down 210 110"
 xdotool key c
 wait_for "by count"
 downs=$(grep '^down' "$out" | tr '\n' ' ')
-[ "$downs" = "down 200 100 down 210 110 " ] || fail "presses seen held: $downs"
+[ "$downs" = "down 200 100 down 210 110 " ] || x11_fail "presses seen held: $downs"
 clicks=$(grep -c '^click' "$out")
-[ "$clicks" -eq 8 ] || fail "$clicks presses counted, not 8"
+[ "$clicks" -eq 8 ] || x11_fail "$clicks presses counted, not 8"
 
 "$closer" "$wid"
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
-grep -qx "close handler" "$out" || fail "close handler did not run"
+[ "$status" -eq 0 ] || x11_fail "exit status $status"
+grep -qx "close handler" "$out" || x11_fail "close handler did not run"
 echo "window smoke test passed"
