@@ -52,10 +52,8 @@ DOSPC_HEADLESS=1 DOSPC_SCRIPT=open.txt "$prefix/bin/tilvane" V01.TIS >tilvane.ou
 x11_need Xvfb xdotool xwininfo
 [ -f Larrow.CUR ] && x11_fail "the test folder holds a Larrow.CUR"
 x11_start 1024x768x24
-DOSPC_MUTE=1 "$prefix/bin/tilvane" >window.out 2>&1 &
-x11_track $!
-wid=$(x11_window tilvane)
-[ -n "$wid" ] || x11_fail "no window titled tilvane: $(cat window.out)"
+x11_run_window tilvane "$prefix/bin/tilvane"
+wid=$X11_WID
 # A spot of the file selector's plain blue, right of its buttons: the
 # arrow's outline shows black on it.
 x=250 y=235

@@ -1,7 +1,12 @@
 # The window scripts' one X helper, sourced by every window test and bench
 # script (bash, after `set -euo pipefail`). It keeps a scratch folder
-# ($x11_work), what it starts, and removes both on exit.
+# ($x11_work, with $x11_out and $x11_err for a program's output), what it
+# starts, and removes both on exit.
 #
+#   x11_begin bare|openbox|- TOOL...  the usual start: the tools needed
+#                              (exit 77 without them), an X server, the
+#                              window manager (none for bare; for -, no
+#                              server either: the script starts its own)
 #   x11_need TOOL...           exit 77 (skipped) unless every tool is there
 #   x11_start [WxHxD]          an Xvfb of its own on a free display (the
 #                              server picks it, -displayfd); sets DISPLAY
@@ -9,12 +14,22 @@
 #                              ends it itself; one server a call)
 #   x11_manager bare|openbox   no window manager, or openbox, waited for
 #   x11_track PID              a process of the script's, killed on exit
+#   x11_run COMMAND...         starts COMMAND muted (DOSPC_MUTE=1), output in
+#                              $x11_out and $x11_err, killed on exit; sets
+#                              X11_PID
+#   x11_run_window TITLE COMMAND...  the same, then waits for its window
+#                              titled TITLE; sets X11_PID and X11_WID
 #   x11_wait_line LINE FILE PID [COPIES]  waits up to 30 s for LINE (COPIES
 #                              copies of it, 1 unless told) in FILE while PID
 #                              runs; false when they do not come
 #   x11_fail MESSAGE           "FAIL (x11_case): MESSAGE" (x11_case when set),
-#                              every file named in x11_logs shown, exit 1
+#                              every file named in x11_logs ($x11_out and
+#                              $x11_err unless told) that is there shown,
+#                              exit 1
 #   x11_now_ms                 the host's clock in milliseconds
+#   x11_wait_end PID START_MS  waits up to 30 s for PID to end; sets ELAPSED
+#                              (ms since START_MS) and STATUS (its exit
+#                              status); fails when it is still running
 #   x11_window TITLE           prints the id of the window titled TITLE,
 #                              waited for up to 30 s (empty when none)
 #   x11_geometry WID           sets WX, WY (the window on the screen), SCALE,
@@ -31,6 +46,8 @@
 # counts the frame's offset twice.
 
 x11_work=$(mktemp -d)
+x11_out=$x11_work/out
+x11_err=$x11_work/err
 x11_pids=()
 x11_extra_cleanup=
 x11_cleanup() {
@@ -49,6 +66,20 @@ x11_on_exit() {
 
 x11_track() {
     x11_pids+=("$1")
+}
+
+x11_run() {
+    DOSPC_MUTE=1 "$@" >"$x11_out" 2>"$x11_err" &
+    X11_PID=$!
+    x11_track "$X11_PID"
+}
+
+x11_run_window() {
+    local title=$1
+    shift
+    x11_run "$@"
+    X11_WID=$(x11_window "$title")
+    [ -n "$X11_WID" ] || x11_fail "no window titled $title"
 }
 
 x11_need() {
@@ -88,6 +119,19 @@ x11_manager() {
     exit 1
 }
 
+x11_begin() {
+    local manager=$1
+    shift
+    x11_need Xvfb "$@"
+    case $manager in
+        -) return 0 ;;
+        bare) ;;
+        *) x11_need "$manager" xprop ;;
+    esac
+    x11_start
+    x11_manager "$manager"
+}
+
 x11_wait_line() {
     local _ copies=${4:-1}
     for _ in $(seq 300); do
@@ -99,19 +143,30 @@ x11_wait_line() {
 }
 
 x11_case=
-x11_logs=()
+x11_logs=("$x11_out" "$x11_err")
 x11_fail() {
     echo "FAIL${x11_case:+ ($x11_case)}: $*"
     local log
     for log in "${x11_logs[@]}"; do
+        [ -e "$log" ] || continue
         echo "--- $(basename "$log"):"
-        cat "$log" 2>/dev/null || true
+        cat "$log"
     done
     exit 1
 }
 
 x11_now_ms() {
     echo $(($(date +%s%N) / 1000000))
+}
+
+x11_wait_end() {
+    while kill -0 "$1" 2>/dev/null && [ $(($(x11_now_ms) - $2)) -lt 30000 ]; do
+        sleep 0.02
+    done
+    ELAPSED=$(($(x11_now_ms) - $2))
+    kill -0 "$1" 2>/dev/null && x11_fail "still running after ${ELAPSED} ms"
+    STATUS=0
+    wait "$1" || STATUS=$?
 }
 
 x11_window() {

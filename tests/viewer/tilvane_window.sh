@@ -16,21 +16,15 @@ pixel=$(realpath "$3")
 set_file=$(realpath "$4")
 
 source "$(dirname "$0")/../support/x11.sh"
-x11_need xdotool xwininfo
-x11_start
-x11_manager "$manager"
+x11_begin "$manager" xdotool xwininfo
 work=$x11_work
 
 x11_case=$manager
 
 for n in 1 2 3; do cp "$set_file" "$work/v0$n.tis"; done
 cd "$work"
-DOSPC_MUTE=1 "$tilvane" >"$work/out" 2>&1 &
-pid=$!
-x11_track "$pid"
-
-wid=$(x11_window tilvane)
-[ -n "$wid" ] || x11_fail "no window titled tilvane"
+x11_run_window tilvane "$tilvane"
+pid=$X11_PID wid=$X11_WID
 
 quick_click() {
     x11_click "$wid" "$1" "$2"

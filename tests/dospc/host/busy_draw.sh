@@ -9,21 +9,16 @@ program=$1
 pixel=$2
 
 source "$(dirname "$0")/../../support/x11.sh"
-x11_need xdotool xwininfo
-x11_start
-out=$x11_work/out
+x11_begin bare xdotool xwininfo
 
-x11_logs=("$out")
-
-DOSPC_MUTE=1 "$program" >"$out" 2>&1 &
-pid=$!
-x11_track "$pid"
+x11_run "$program"
+pid=$X11_PID
 for _ in $(seq 600); do
-    grep -qx drawn "$out" && break
+    grep -qx drawn "$x11_out" && break
     kill -0 "$pid" 2>/dev/null || x11_fail "ended early"
     sleep 0.05
 done
-grep -qx drawn "$out" || x11_fail "never drew"
+grep -qx drawn "$x11_out" || x11_fail "never drew"
 
 wid=$(xdotool search --name '^busydraw$' | head -n 1) || true
 [ -n "$wid" ] || x11_fail "no window titled busydraw"
@@ -45,5 +40,5 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || x11_fail "exit status $status"
-grep -qx computed "$out" || x11_fail "the computation was not ended by the test"
+grep -qx computed "$x11_out" || x11_fail "the computation was not ended by the test"
 echo "busy drawing test passed"

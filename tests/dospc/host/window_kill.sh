@@ -11,22 +11,16 @@ set -euo pipefail
 manager=$1
 program=$2
 source "$(dirname "$0")/../../support/x11.sh"
-work=$x11_work
-
-x11_logs=("$work/out" "$work/err")
-x11_need Xvfb xdotool
+x11_begin - xdotool
 [ "$manager" = bare ] || x11_need "$manager"
 
 cases=("Alt+Enter twice" "resized twice")
 for x11_case in "${cases[@]}"; do
     x11_start
     x11_manager "$manager"
-    DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
-    pid=$!
-    x11_track "$pid"
-    x11_wait_line ready "$work/out" "$pid" || x11_fail "ended before its window was ready"
-    wid=$(x11_window hostsmoke)
-    [ -n "$wid" ] || x11_fail "no window titled hostsmoke"
+    x11_run_window hostsmoke "$program"
+    pid=$X11_PID wid=$X11_WID
+    x11_wait_line ready "$x11_out" "$pid" || x11_fail "ended before its window was ready"
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
     if [ "$x11_case" = "Alt+Enter twice" ]; then
         for _ in 1 2; do
@@ -43,18 +37,12 @@ for x11_case in "${cases[@]}"; do
 
     start=$(x11_now_ms)
     kill "$X11_SERVER"
-    while kill -0 "$pid" 2>/dev/null && [ $(($(x11_now_ms) - start)) -lt 30000 ]; do
-        sleep 0.02
-    done
-    elapsed=$(($(x11_now_ms) - start))
-    kill -0 "$pid" 2>/dev/null && x11_fail "still running after ${elapsed} ms"
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -eq 1 ] || x11_fail "exit status $status, expected 1"
-    [ "$(cat "$work/err")" = "the connection to the display was lost" ] ||
+    x11_wait_end "$pid" "$start"
+    [ "$STATUS" -eq 1 ] || x11_fail "exit status $STATUS, expected 1"
+    [ "$(cat "$x11_err")" = "the connection to the display was lost" ] ||
         x11_fail "standard error is not the one line"
-    grep -qx "close handler" "$work/out" || x11_fail "the close handler did not run"
-    echo "$manager, $x11_case, X server killed: status 1 after ${elapsed} ms"
+    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
+    echo "$manager, $x11_case, X server killed: status 1 after ${ELAPSED} ms"
     wait "$X11_SERVER" 2>/dev/null || true
 done
 echo "window kill test passed"

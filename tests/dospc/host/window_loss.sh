@@ -12,10 +12,7 @@ set -euo pipefail
 program=$1
 closer=$2
 source "$(dirname "$0")/../../support/x11.sh"
-work=$x11_work
-
-x11_logs=("$work/out" "$work/err")
-x11_need Xvfb xdotool xkill
+x11_begin - xdotool xkill
 
 # Each case: name, how the window goes, exit status, the one line on
 # standard error (empty: none).
@@ -29,12 +26,9 @@ cases=(
 for entry in "${cases[@]}"; do
     IFS='|' read -r x11_case how expected_status expected_err <<<"$entry"
     x11_start
-    DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
-    pid=$!
-    x11_track "$pid"
-    x11_wait_line ready "$work/out" "$pid" || x11_fail "ended before its window was ready"
-    wid=$(x11_window hostsmoke)
-    [ -n "$wid" ] || x11_fail "no window titled hostsmoke"
+    x11_run_window hostsmoke "$program"
+    pid=$X11_PID wid=$X11_WID
+    x11_wait_line ready "$x11_out" "$pid" || x11_fail "ended before its window was ready"
 
     start=$(x11_now_ms)
     case $how in
@@ -43,21 +37,15 @@ for entry in "${cases[@]}"; do
         windowclose) xdotool windowclose "$wid" ;;
         close) "$closer" "$wid" ;;
     esac
-    while kill -0 "$pid" 2>/dev/null && [ $(($(x11_now_ms) - start)) -lt 30000 ]; do
-        sleep 0.02
-    done
-    elapsed=$(($(x11_now_ms) - start))
-    kill -0 "$pid" 2>/dev/null && x11_fail "still running after ${elapsed} ms"
-    status=0
-    wait "$pid" || status=$?
-    [ "$status" -eq "$expected_status" ] || x11_fail "exit status $status, expected $expected_status"
-    grep -qx "close handler" "$work/out" || x11_fail "the close handler did not run"
+    x11_wait_end "$pid" "$start"
+    [ "$STATUS" -eq "$expected_status" ] || x11_fail "exit status $STATUS, expected $expected_status"
+    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
     if [ -z "$expected_err" ]; then
-        [ ! -s "$work/err" ] || x11_fail "unexpected standard error"
+        [ ! -s "$x11_err" ] || x11_fail "unexpected standard error"
     else
-        [ "$(cat "$work/err")" = "$expected_err" ] || x11_fail "standard error is not the one line"
+        [ "$(cat "$x11_err")" = "$expected_err" ] || x11_fail "standard error is not the one line"
     fi
-    echo "$x11_case: status $status after ${elapsed} ms"
+    echo "$x11_case: status $STATUS after ${ELAPSED} ms"
     kill "$X11_SERVER" 2>/dev/null || true
     wait "$X11_SERVER" 2>/dev/null || true
 done

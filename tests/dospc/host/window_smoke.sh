@@ -18,16 +18,11 @@ closer=$3
 pixel=$4
 
 source "$(dirname "$0")/../../support/x11.sh"
-x11_need xdotool xwininfo
-x11_start
-x11_manager "$manager"
-out=$x11_work/out
-
-x11_logs=("$out")
+x11_begin "$manager" xdotool xwininfo
 
 # Waits up to 30 s for a line of output ($2 copies of it).
 wait_for() {
-    x11_wait_line "$1" "$out" "$pid" "${2:-1}" || x11_fail "no line '$1' (${2:-1} times)"
+    x11_wait_line "$1" "$x11_out" "$pid" "${2:-1}" || x11_fail "no line '$1' (${2:-1} times)"
 }
 
 # Waits up to 30 s for window $1 to be $2 x $3 pixels.
@@ -41,13 +36,9 @@ wait_for_size() {
     x11_fail "window not $2 x $3: $(grep -E 'Width|Height' <<<"$info" | tr -s ' \n' ' ')"
 }
 
-DOSPC_MUTE=1 "$program" >"$out" 2>&1 &
-pid=$!
-x11_track "$pid"
+x11_run_window hostsmoke "$program"
+pid=$X11_PID wid=$X11_WID
 wait_for ready
-
-wid=$(x11_window hostsmoke)
-[ -n "$wid" ] || x11_fail "no window titled hostsmoke"
 
 x11_click "$wid" 123 45
 wait_for "click 123 45"
@@ -109,7 +100,7 @@ wait_for "key 98"
 # F11 and F12 have extended codes of their own, not those of Shift+F4 and F5.
 xdotool key F11 F12
 wait_for "key 0 134"
-keys=$(grep '^key' "$out" | tr '\n' ' ')
+keys=$(grep '^key' "$x11_out" | tr '\n' ' ')
 [ "$keys" = "key 97 key 98 key 0 133 key 0 134 " ] || x11_fail "keys read: $keys"
 
 # A program that reads the button state sees each quick click once.
@@ -121,9 +112,9 @@ x11_click "$wid" 210 110
 wait_for "down 210 110"
 xdotool key c
 wait_for "by count"
-downs=$(grep '^down' "$out" | tr '\n' ' ')
+downs=$(grep '^down' "$x11_out" | tr '\n' ' ')
 [ "$downs" = "down 200 100 down 210 110 " ] || x11_fail "presses seen held: $downs"
-clicks=$(grep -c '^click' "$out")
+clicks=$(grep -c '^click' "$x11_out")
 [ "$clicks" -eq 8 ] || x11_fail "$clicks presses counted, not 8"
 
 "$closer" "$wid"
@@ -131,5 +122,5 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || x11_fail "exit status $status"
-grep -qx "close handler" "$out" || x11_fail "close handler did not run"
+grep -qx "close handler" "$x11_out" || x11_fail "close handler did not run"
 echo "window smoke test passed"
