@@ -10,6 +10,7 @@
 #include "converter/pcx.h"
 #include "converter/slabrix.h"
 #include "dospc/graphics/graphics.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ std::string PicturePath = "SAMPLE.PCX";
 void StartGraphics() {
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
     dospc::registerbgifont(&dospc::triplex_font);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
 }
 
 void BM_DecodePicture(benchmark::State& state) {

@@ -41,18 +41,7 @@ inline const std::string& ScratchFolder(const char* prefix) {
 
 // The scratch folder as the current directory for one call that reads a
 // fixed name; libFuzzer's own paths are relative to the folder it was started in.
-class InFolder {
-   public:
-    explicit InFolder(const std::string& folder) : back_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(back_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-   private:
-    std::filesystem::path back_;
-};
+using test_support::InFolder;
 
 inline void WriteFile(const char* name, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(name, "wb");

@@ -20,6 +20,7 @@
 #include "export/picture.h"
 #include "support/headless.h"
 #include "support/pictures.h"
+#include "support/run.h"
 #include "support/process.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
@@ -223,16 +224,13 @@ ViewerResult LoadAsTheViewerDoes(const std::string& path) {
     dospc::PowerOnWith(test_support::HeadlessConfig(options), "export test");
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
     test_support::OpenVga();
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        result.tiles[k] = {};  // zero, as the exporter starts its buffers
-        tilvane::TileSet.tiles[k] = &result.tiles[k];
-    }
+    // The buffers start zero, as the exporter's do.
+    test_support::LendTileBuffers(result.tiles.data());
     tilvane::TileSetPath = path;
     tilvane::LoadTileSet();
     EXPECT_TRUE(tilvane::LastLoad.opened);
     for (int j = 0; j < 16; ++j) result.colours[j] = dospc::ShownColour(j);
-    dospc::closegraph();
-    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
+    test_support::TakeBackTileBuffers();
     return result;
 }
 

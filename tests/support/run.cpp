@@ -1,5 +1,8 @@
 #include "tests/support/run.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
@@ -28,12 +31,33 @@ void FreeTileBuffers() {
     tilvane::TileSet = {};
 }
 
+void LendTileBuffers(tileset::TileImage* buffers) {
+    for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileSet.tiles[k] = &buffers[k];
+}
+
+void TakeBackTileBuffers() {
+    if (dospc::GraphicsActive()) dospc::closegraph();
+    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
+}
+
 int RunViewer(const std::string& folder, const std::string& script, int16_t (*hook)()) {
     FreeTileBuffers();
     PowerOnWithScript(folder, script);
     tilvane::StartTilvane();
     toolkit::PrePollHook = hook;
     return tilvane::RunMainLoop();
+}
+
+RunFolder::RunFolder(const std::string& name) : path_(FreshFolder(name)), in_(path_) {
+    DetachKeyboard();
+}
+
+RunFolder::~RunFolder() {
+    dospc::FarHeapNoFailures();
+    if (dospc::GraphicsActive()) dospc::closegraph();
+    FreeTileBuffers();
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 void PowerOnInGraphics() {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/scratch.h"
+#include "tileset/tileset.h"
+
 namespace test_support {
 
 // Writes `script` to folder/script.txt and powers on a headless PC that
@@ -22,6 +25,28 @@ void FreeTileBuffers();
 // earlier run are given back first.
 int RunViewer(const std::string& folder, const std::string& script,
               int16_t (*hook)() = nullptr);
+
+// Lends 44 tile buffers of the caller's own to the viewer's set, and
+// (closing graphics mode first) takes them back: the set must not give
+// them to the far heap.
+void LendTileBuffers(tileset::TileImage* buffers);
+void TakeBackTileBuffers();
+
+// A fresh scratch folder `name` as the current directory for a test's
+// whole runs; at the end the far heap grants every block again, graphics
+// mode is closed, the tile buffers are given back and the folder goes.
+class RunFolder {
+   public:
+    explicit RunFolder(const std::string& name);
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+   private:
+    std::string path_;
+    InFolder in_;
+};
 
 // The headless PC in VGA graphics mode, no script, the Triplex font
 // registered for the viewer's title.

@@ -2,10 +2,13 @@
 // in it at the end.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -67,6 +70,34 @@ inline std::string FreshFolder(const std::string& name) {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
+}
+
+// The folder as the current directory for the life of the object, and the
+// one before it again afterwards.
+class InFolder {
+   public:
+    explicit InFolder(const std::string& folder) : back_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(back_, ignored);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+   private:
+    std::filesystem::path back_;
+};
+
+// Puts a file's or folder's times an hour back, as a folder the user browses
+// has usually not changed in the last seconds; false when that fails.
+inline bool TimesAnHourBack(const std::string& path) {
+    timespec times[2]{};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 // Writes a whole file; a file that cannot be written is an error thrown,

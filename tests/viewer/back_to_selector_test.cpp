@@ -28,26 +28,13 @@ using test_support::ShownScreen;
 
 class BackToSelectorTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        std::freopen("/dev/null", "r", stdin);
-        home_ = std::filesystem::current_path();
-        folder_ = test_support::FreshFolder("back_to_selector");
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(folder_);
-        test_support::FreeTileBuffers();
-    }
 
     // Runs the program with the script, the hook set once the toolkit is open.
     void Run(const std::string& script, int16_t (*hook)()) {
-        EXPECT_EQ(test_support::RunViewer(folder_, script, hook), 0);
+        EXPECT_EQ(test_support::RunViewer(folder_.path(), script, hook), 0);
     }
 
-    std::filesystem::path home_;
-    std::string folder_;
+    test_support::RunFolder folder_{"back_to_selector"};
 };
 
 // The selector as its first poll finds it, before a set was loaded and after.

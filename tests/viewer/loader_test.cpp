@@ -38,18 +38,12 @@ class LoaderTest : public ::testing::Test {
    protected:
     void SetUp() override {
         test_support::PowerOnInGraphics();
-        folder_ = test_support::FreshFolder("loader");
-        for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileSet.tiles[k] = &buffers_[k];
+        test_support::LendTileBuffers(buffers_.data());
         // Buffers that start scribbled show whether a load wrote them.
         for (auto& buffer : buffers_) std::memset(buffer.bytes, 0xA5, sizeof buffer.bytes);
         std::memset(tilvane::TileSet.name, 'Q', sizeof tilvane::TileSet.name);
     }
-    void TearDown() override {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        // The buffers were lent to the set; take them back.
-        for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { test_support::TakeBackTileBuffers(); }
 
     void Load(const Bytes& bytes, const std::string& name = "SET.TIS") {
         const std::string path = folder_ + "/" + name;
@@ -69,7 +63,8 @@ class LoaderTest : public ::testing::Test {
         return {rgb.red, rgb.green, rgb.blue};
     }
 
-    std::string folder_;
+    const test_support::ScratchDir dir_{"loader"};
+    const std::string folder_ = dir_.path();
     std::array<tileset::TileImage, tileset::kTileCount> buffers_{};
 };
 

@@ -27,26 +27,11 @@ using test_support::ExitCalled;
 
 class MainLoopTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        std::freopen("/dev/null", "r", stdin);
-        home_ = std::filesystem::current_path();
-        folder_ = test_support::FreshFolder("main_loop");
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        dospc::FarHeapNoFailures();
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(folder_);
-        test_support::FreeTileBuffers();
-    }
-
     void PowerOnWithScript(const std::string& script) {
-        test_support::PowerOnWithScript(folder_, script);
+        test_support::PowerOnWithScript(folder_.path(), script);
     }
 
-    std::filesystem::path home_;
-    std::string folder_;
+    test_support::RunFolder folder_{"main_loop"};
 };
 
 int16_t shows_at_first_selector_poll = -1;

@@ -112,11 +112,8 @@ class SheetTest : public ::testing::Test {
         dospc::closegraph();
         toolkit::GM_open();
         toolkit::OpenMouse("");
-        for (int k = 0; k < tileset::kTileCount; ++k) {
-            tilvane::TileSet.tiles[k] = &buffers_[k];
-            tilvane::TileRectPtrs[k] = &tilvane::TileRects[k];
-        }
-        folder_ = test_support::FreshFolder("sheet");
+        test_support::LendTileBuffers(buffers_.data());
+        for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileRectPtrs[k] = &tilvane::TileRects[k];
         set_ = test_support::PatternSet("Sheet test set");
         tilvane::TileSetPath = folder_ + "/V01.TIS";
         test_support::WriteFileOrThrow(tilvane::TileSetPath, test_support::FileBytes(set_));
@@ -130,12 +127,7 @@ class SheetTest : public ::testing::Test {
         toolkit::PrePollHook = FeedOrStop;
         toolkit::PostPollHook = KeepScreen;
     }
-    void TearDown() override {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        // The buffers were lent to the set; take them back.
-        for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { test_support::TakeBackTileBuffers(); }
 
     // The sheet as DrawTileSheet leaves it on a cleared screen, without labels.
     Screen SheetTiles() const {
@@ -181,7 +173,8 @@ class SheetTest : public ::testing::Test {
 
     std::array<tileset::TileImage, tileset::kTileCount> buffers_{};
     test_support::SetFile set_;
-    std::string folder_;
+    const test_support::ScratchDir dir_{"sheet"};
+    const std::string folder_ = dir_.path();
 };
 
 // Compares two screens and names the first pixel that differs.

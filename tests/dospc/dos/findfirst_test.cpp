@@ -305,6 +305,7 @@ TEST_F(DirectorySearch, PowerOnEndsSearchesAndForgetsListings) {
     ASSERT_EQ(utimensat(AT_FDCWD, dir_.Folder().c_str(), idle, 0), 0);
     EXPECT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr);
     WriteFile(dir_ / "NEW.TXT", "new");
+    // The very stamp again: the folder looks unchanged.
     ASSERT_EQ(utimensat(AT_FDCWD, dir_.Folder().c_str(), idle, 0), 0);
     ASSERT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr) << "the listing was cached";
 

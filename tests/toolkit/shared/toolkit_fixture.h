@@ -58,15 +58,7 @@ inline std::string WriteScript(const std::string& name, const std::string& text)
 class ScratchFolder {
    public:
     explicit ScratchFolder(const std::string& name)
-        : previous_(std::filesystem::current_path()),
-          path_(std::filesystem::path(TestTempDir()) / name) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder() { std::filesystem::current_path(previous_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+        : path_(test_support::FreshFolder(name)), in_(path_.string()) {}
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -75,8 +67,8 @@ class ScratchFolder {
     }
 
    private:
-    std::filesystem::path previous_;
     std::filesystem::path path_;
+    test_support::InFolder in_;
 };
 
 using test_support::PixelOf;
