@@ -17,9 +17,7 @@ namespace {
 std::string PicturePath = "SAMPLE.PCX";
 
 void StartGraphics() {
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
-    dospc::registerbgifont(&dospc::triplex_font);
-    test_support::OpenVga();
+    test_support::OpenVgaWithTriplex();
 }
 
 void BM_DecodePicture(benchmark::State& state) {

@@ -65,6 +65,14 @@ inline void OpenVga() {
     dospc::initgraph(&driver, &mode, "");
 }
 
+// The linked-in VGA driver and the Triplex font registered (the programs'
+// titles are drawn in it), then VGA's 640 x 480 mode opened.
+inline void OpenVgaWithTriplex() {
+    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    dospc::registerbgifont(&dospc::triplex_font);
+    OpenVga();
+}
+
 // ---- The screen ---------------------------------------------------------
 
 using Screen = std::vector<uint8_t>;  // one colour index a pixel, row by row

@@ -62,8 +62,7 @@ RunFolder::~RunFolder() {
 
 void PowerOnInGraphics() {
     PowerOnHeadless({}, "viewer_tests");
-    dospc::registerbgifont(&dospc::triplex_font);
-    OpenVga();
+    OpenVgaWithTriplex();
 }
 
 }  // namespace test_support
