@@ -108,7 +108,8 @@ x11_start() {
 x11_manager() {
     [ "$1" = bare ] && return 0
     x11_need "$1" xprop
-    "$1" >/dev/null 2>&1 &
+    # Its log and session files go to the scratch folder, not the user's cache.
+    XDG_CACHE_HOME="$x11_work/cache" "$1" >/dev/null 2>&1 &
     x11_track $!
     local _
     for _ in $(seq 300); do
