@@ -205,7 +205,7 @@ x11_click() {
         xdotool click 1
     else
         xdotool mousedown 1
-        sleep "$(printf '0.%03d' "$4")"
+        sleep "$(awk -v ms="$4" 'BEGIN { printf "%.3f", ms / 1000 }')"
         xdotool mouseup 1
     fi
 }
