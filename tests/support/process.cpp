@@ -146,14 +146,11 @@ std::string ReadText(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteFileOrThrow(path, bytes);
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
+    WriteFileOrThrow(path, text);
 }
 
 bool Exists(const std::string& path) {

@@ -24,11 +24,7 @@ class ScratchDir : public test_support::ScratchDir {
 
     // A file whose first bytes are content.
     void Add(std::string_view name, std::string_view content) const {
-        const std::string full = *this / name;
-        std::FILE* file = std::fopen(full.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << full;
-        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
-        ASSERT_EQ(std::fclose(file), 0);
+        test_support::WriteFileOrThrow(*this / name, content);
     }
     // A file holding a tile set's name field: the name padded with zeros to
     // 40 bytes, then more bytes that must never show.
