@@ -8,6 +8,7 @@
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/core/graphics.h"
@@ -16,12 +17,9 @@ namespace {
 
 void PowerOnOnce() {
     static const bool on = [] {
-        std::freopen("/dev/null", "r", stdin);
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        config.mute = true;
-        dospc::PowerOnWith(config, "areas_bench");
-        dospc::registerbgidriver(&dospc::EGAVGA_driver);
+        test_support::PcOptions options;
+        options.mute = true;
+        test_support::PowerOnHeadless(options, "areas_bench");
         toolkit::GM_open();
         for (int y = 0; y < 480; ++y) {
             for (int x = 0; x < 640; ++x) dospc::putpixel(x, y, (x / 7 + y / 5) % 16);

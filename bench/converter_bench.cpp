@@ -10,17 +10,14 @@
 #include "converter/pcx.h"
 #include "converter/slabrix.h"
 #include "dospc/graphics/graphics.h"
+#include "tests/support/headless.h"
 
 namespace {
 
 std::string PicturePath = "SAMPLE.PCX";
 
 void StartGraphics() {
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
-    dospc::registerbgifont(&dospc::triplex_font);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVgaWithTriplex();
 }
 
 void BM_DecodePicture(benchmark::State& state) {

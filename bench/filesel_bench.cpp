@@ -20,6 +20,8 @@
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/filesel/filelist.h"
 #include "toolkit/filesel/sort.h"
@@ -30,10 +32,7 @@ constexpr int kFiles = 500;
 
 class SetFolder {
    public:
-    SetFolder() {
-        std::string templ = (std::filesystem::temp_directory_path() / "fsbench-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) return;
-        path_ = templ + "/";
+    SetFolder() : dir_("fsbench"), path_(dir_.Folder()) {
         std::mt19937 random(12345);
         for (int i = 0; i < kFiles; ++i) {
             char name[16];
@@ -51,19 +50,8 @@ class SetFolder {
             times[1] = times[0];
             utimensat(AT_FDCWD, full.c_str(), times, 0);
         }
-        // A folder the user browses has usually not changed in the last seconds.
-        timespec idle[2]{};
-        clock_gettime(CLOCK_REALTIME, &idle[0]);
-        idle[0].tv_sec -= 3600;
-        idle[1] = idle[0];
-        utimensat(AT_FDCWD, path_.c_str(), idle, 0);
+        test_support::TimesAnHourBack(path_);
     }
-    ~SetFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    SetFolder(const SetFolder&) = delete;
-    SetFolder& operator=(const SetFolder&) = delete;
 
     bool ok() const { return !path_.empty(); }
     const std::string& folder() const { return path_; }
@@ -72,6 +60,7 @@ class SetFolder {
     const char* pattern() const { return "*.tis"; }
 
    private:
+    test_support::ScratchDir dir_;
     std::string path_;
 };
 
@@ -82,10 +71,7 @@ class Bench {
     Bench() {
         if (!folder_.ok()) return;
         std::filesystem::current_path(folder_.folder());
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        dospc::PowerOnWith(config, "filesel_bench");
-        dospc::registerbgidriver(&dospc::EGAVGA_driver);
+        test_support::PowerOnHeadless({}, "filesel_bench");
         toolkit::GM_open();
         int16_t status = 0;
         toolkit::ScanFileList(folder_.pattern(), &list_, &status);

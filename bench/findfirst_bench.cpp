@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dospc/dos/dos.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ constexpr int kFiles = 500;
 
 class TileDirectory {
    public:
-    TileDirectory() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ffbench-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) return;
-        path_ = templ + "/";
+    TileDirectory() : dir_("ffbench"), path_(dir_.Folder()) {
         for (int i = 0; i < kFiles; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "T%03d.TIS", i);
@@ -35,20 +33,8 @@ class TileDirectory {
             }
             lower_.push_back(path_ + name);
         }
-        // A directory the user browses has usually not changed in the last
-        // seconds.
-        timespec idle[2]{};
-        clock_gettime(CLOCK_REALTIME, &idle[0]);
-        idle[0].tv_sec -= 3600;
-        idle[1] = idle[0];
-        utimensat(AT_FDCWD, path_.c_str(), idle, 0);
+        test_support::TimesAnHourBack(path_);
     }
-    ~TileDirectory() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TileDirectory(const TileDirectory&) = delete;
-    TileDirectory& operator=(const TileDirectory&) = delete;
 
     bool ok() const { return !path_.empty(); }
     const std::vector<std::string>& names(bool lower_case) const {
@@ -56,6 +42,7 @@ class TileDirectory {
     }
 
    private:
+    test_support::ScratchDir dir_;
     std::string path_;
     std::vector<std::string> upper_;
     std::vector<std::string> lower_;

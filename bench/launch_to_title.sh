@@ -9,32 +9,24 @@ set -euo pipefail
 tilvane=$(realpath "$1")
 pixel=$(realpath "$2")
 runs=${3:-7}
-if [ "${INSIDE:-}" != 1 ]; then
-    INSIDE=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+source "$(dirname "$0")/../tests/support/x11.sh"
+x11_need xdotool xwininfo
+x11_start
+cd "$x11_work"
 times=()
 for _ in $(seq "$runs"); do
-    start=$(now_ms)
+    start=$(x11_now_ms)
     env -u DOSPC_HEADLESS -u DOSPC_MUTE "$tilvane" >/dev/null 2>&1 &
     pid=$!
     wid=
     until [ -n "$wid" ]; do
         wid=$(xdotool search --name '^tilvane$' 2>/dev/null | head -n 1) || true
     done
-    info=$(xwininfo -id "$wid")
-    wx=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    wy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    width=$(sed -n 's/.*Width: *//p' <<<"$info")
-    height=$(sed -n 's/.*Height: *//p' <<<"$info")
-    scale=$((width / 640 < height / 480 ? width / 640 : height / 480))
-    x=$((wx + (width - 640 * scale) / 2 + 51 * scale))
-    y=$((wy + (height - 480 * scale) / 2 + 100 * scale))
+    x11_geometry "$wid"
+    x=$((WX + LEFT + 51 * SCALE))
+    y=$((WY + TOP + 100 * SCALE))
     until [ "$("$pixel" "$x" "$y")" = FFFFFF ]; do :; done
-    times+=($(($(now_ms) - start)))
+    times+=($(($(x11_now_ms) - start)))
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 done

@@ -21,7 +21,7 @@ rounds=${PERF_ROUNDS:-3}
 pairs=${PERF_PAIRS:-100}
 doc=docs/PERFORMANCE.md
 
-for tool in hyperfine /usr/bin/time pcxtoppm ppmtopcx /usr/bin/convert xvfb-run valgrind python3; do
+for tool in hyperfine /usr/bin/time pcxtoppm ppmtopcx /usr/bin/convert Xvfb valgrind python3; do
   command -v "$tool" >/dev/null || { echo "perf_table: $tool is missing (scripts/deps.sh)"; exit 1; }
 done
 
@@ -41,7 +41,8 @@ tilvane=$build/viewer/tilvane
 export DOSPC_HEADLESS=1
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$root/tests/support/x11.sh"
+x11_on_exit 'rm -rf "$work"'
 cd "$work"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -172,13 +173,11 @@ row "saved areas: full screen saved and restored, far memory" \
 : >idle.cpu
 : >idle.keys
 for round in $(seq "$rounds"); do
-  # A real window: not headless. A display number another X server took
-  # meanwhile fails the start: try again.
-  for attempt in 1 2 3; do
-    env -u DOSPC_HEADLESS xvfb-run -a "$build/bench/idle_bench" 10 20 >idle.out 2>&1 || true
-    grep -q 'CPU:' idle.out && break
-    sleep 1
-  done
+  # A real window (not headless), on an X server of its own.
+  x11_start
+  env -u DOSPC_HEADLESS "$build/bench/idle_bench" 10 20 >idle.out 2>&1 || true
+  kill "$X11_SERVER"
+  wait "$X11_SERVER" 2>/dev/null || true
   sed -n 's/.*CPU: \([0-9.]*\) %.*/\1/p' idle.out >>idle.cpu
   sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' idle.out >>idle.keys
 done

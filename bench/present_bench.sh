@@ -6,8 +6,11 @@
 set -euo pipefail
 build=${1:-build}
 screens=${2:-15}
+source "$(dirname "$0")/../tests/support/x11.sh"
 for size in 800x600 3840x2160; do
     printf '%s display: ' "$size"
-    env -u DOSPC_HEADLESS DOSPC_MUTE=1 xvfb-run -a -s "-screen 0 ${size}x24" \
-        "$build/bench/present_bench" "$screens"
+    x11_start "${size}x24"
+    env -u DOSPC_HEADLESS DOSPC_MUTE=1 "$build/bench/present_bench" "$screens"
+    kill "$X11_SERVER"
+    wait "$X11_SERVER" 2>/dev/null || true
 done

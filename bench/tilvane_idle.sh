@@ -8,17 +8,14 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 sets=$2
 seconds=${3:-10}
-work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-sleep 1
+source "$(dirname "$0")/../tests/support/x11.sh"
+x11_need xdotool
+x11_start 1600x1000x24
+x11_manager openbox
 cd "$sets"
 env -u DOSPC_HEADLESS DOSPC_MUTE=1 "$build/viewer/tilvane" >/dev/null 2>&1 &
 pid=$!
+x11_track "$pid"
 sleep 1
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 measure() {
@@ -30,7 +27,7 @@ measure() {
     echo "$1: $(awk -v t=$((after - before)) -v s="$seconds" -v hz="$(getconf CLK_TCK)" \
         'BEGIN { printf "%.2f", 100 * t / hz / s }') % of one core"
 }
-wid=$(xdotool search --name '^tilvane$' | head -n 1)
+wid=$(x11_window tilvane)
 measure "title screen"
 xdotool mousemove --window "$wid" 320 240 click 1
 measure "file selector"

@@ -12,15 +12,12 @@ build=$(realpath "${1:-build}")
 sets=$2
 seconds=${3:-600}
 RANDOM=${4:-1}
-work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 3>"$work/display" >/dev/null 2>&1 &
-server=$!
+source "$(dirname "$0")/../tests/support/x11.sh"
+x11_need xdotool
+x11_start 1600x1000x24
+x11_manager openbox
 viewer=
-trap 'kill $viewer $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-sleep 1
+x11_on_exit 'kill $viewer 2>/dev/null'
 cd "$sets"
 
 restarts=0
@@ -28,11 +25,7 @@ cpu_ticks=0
 start_viewer() {
     env -u DOSPC_HEADLESS DOSPC_MUTE=1 "$build/viewer/tilvane" >/dev/null 2>&1 &
     viewer=$!
-    for _ in $(seq 100); do
-        wid=$(xdotool search --name '^tilvane$' 2>/dev/null | head -n 1 || true)
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
+    wid=$(x11_window tilvane)
 }
 ticks() { awk '{print $14 + $15}' "/proc/$viewer/stat" 2>/dev/null || echo 0; }
 alive() { kill -0 "$viewer" 2>/dev/null; }

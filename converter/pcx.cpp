@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
 
 namespace slabrix {
@@ -12,10 +13,6 @@ TilePaletteTable TilePalette{};
 PcxCheck PcxChecked{};
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Within each group of 8 the pixels go on the screen from right to left,
 // as the converter has always drawn them.
@@ -42,7 +39,7 @@ void DrawPcxLine(uint8_t* buffer, int y) {
 }
 
 bool ReadPcxPicture(const char* name) {
-    std::unique_ptr<std::FILE, FileCloser> file(dospc::fopen(name, "rb"));
+    dospc::FileHandle file(dospc::fopen(name, "rb"));
     if (!file) return false;
 
     // Every pixel is written by the decoder: nothing to clear first

@@ -39,14 +39,13 @@
 //   key Enter
 //   key Esc
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/filesel/filelist.h"
@@ -84,23 +83,17 @@ constexpr SampleSet kSamples[] = {
 // A set file: the name field, the reserved bytes, blank tiles and a grey
 // ramp of a palette.
 bool WriteSampleSet(const std::string& path, const char* name) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    std::vector<uint8_t> bytes(tileset::kHeaderBytes, 0);
-    std::memcpy(bytes.data(), name, std::min<std::size_t>(std::strlen(name), tileset::kNameBytes));
-    for (int t = 0; t < tileset::kTileCount; ++t) {
-        std::vector<uint8_t> record(tileset::kTileRecordBytes, 0);
-        record[0] = tileset::kImageBytes & 0xFF;
-        record[1] = tileset::kImageBytes >> 8;
-        record[2] = tileset::kTileWidth - 1;
-        record[4] = tileset::kTileHeight - 1;
-        bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    test_support::SetFile set;
+    set.name = name;
+    set.images.assign(tileset::kTileCount, test_support::EncodeImage([](int, int) { return 0; }, 0));
     for (int c = 0; c < tileset::kColourCount; ++c) {
         const int level = c * tileset::kMaxLevel / (tileset::kColourCount - 1);
-        ok = ok && std::fprintf(file, "%d %d %d\n", level, level, level) > 0;
+        set.palette[c] = {level, level, level};
     }
+    const test_support::Bytes bytes = test_support::FileBytes(set);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && ok;
 }
 

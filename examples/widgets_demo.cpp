@@ -69,7 +69,7 @@ constexpr const char* kSortTexts[] = {"Name", "Extension", "Date-Time", "Size"};
 void Fill(Menu* menu, const char* const* texts, int16_t count) {
     InitMenu(count, menu, &SaveStatus);
     for (int16_t i = 1; i <= count && i <= menu->itemCount; ++i) {
-        std::snprintf(menu->itemText[i], MenuTextSize, "%s", texts[i - 1]);
+        std::snprintf(menu->itemText[i], kMenuTextSize, "%s", texts[i - 1]);
     }
 }
 
@@ -146,7 +146,7 @@ void ShowPanels() {
     Fill(&plain, kPlainTexts, 3);
 
     check.panelKind = CheckBoxKind;
-    std::snprintf(check.title, MenuTextSize, "Options");
+    std::snprintf(check.title, kMenuTextSize, "Options");
     check.x = 240;
     check.y = 220;
     PlacePanelItems(&check, 10, 2 * LineHeight + 8, LineHeight + 8);
@@ -154,7 +154,7 @@ void ShowPanels() {
     check.itemState[2] = 1;
 
     radio.panelKind = RadioKind;
-    std::snprintf(radio.title, MenuTextSize, "Order");
+    std::snprintf(radio.title, kMenuTextSize, "Order");
     radio.x = 440;
     radio.y = 220;
     PlacePanelItems(&radio, 10, 2 * LineHeight + 8, LineHeight + 8);
@@ -202,10 +202,10 @@ void ShowPanels() {
 }
 
 void AskName(char* name) {
-    char answer[EditTextMax + 1] = {};
+    char answer[kEditTextMax + 1] = {};
     PromptBox("  What is your name?  ", answer, name);
     if (KeyKind != kKeyEsc) {
-        std::snprintf(name, EditTextMax + 1, "%s", answer);
+        std::snprintf(name, kEditTextMax + 1, "%s", answer);
         ShowMessage3("Hello, ", name, "!");
     }
 }
@@ -221,13 +221,13 @@ int main() {
 
     int16_t current = 1;
     int16_t order = 1;
-    char name[EditTextMax + 1] = "Quorel";
+    char name[kEditTextMax + 1] = "Quorel";
     bool running = true;
     while (running) {
         Menu menu;
         Fill(&menu, kMainTexts, kMainItems);
         menu.itemEnabled[kPrintItem] = 0;
-        std::snprintf(menu.title, MenuTextSize, "Widgets");
+        std::snprintf(menu.title, kMenuTextSize, "Widgets");
         menu.current = current;
         menu.x = 60;
         menu.y = 80;

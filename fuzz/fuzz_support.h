@@ -3,17 +3,16 @@
 // check that reports a broken expectation as a crash libFuzzer keeps.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 
 namespace fuzz_support {
 
@@ -32,38 +31,17 @@ inline void Check(bool ok, const char* what, long found = 0, long expected = 0) 
     Fail("the program ended", status, -1);
 }
 
-// A fresh folder under /tmp for the files a target reads by name, so that
-// they never touch the caller's folder. It goes when the process ends
-// normally.
+// A fresh folder under the temp folder for the files a target reads by
+// name, so that they never touch the caller's folder. It goes when the
+// process ends normally.
 inline const std::string& ScratchFolder(const char* prefix) {
-    static std::string folder;
-    if (!folder.empty()) return folder;
-    folder = std::string("/tmp/") + prefix + "-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) {
-        std::perror("scratch folder");
-        std::abort();
-    }
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    });
-    return folder;
+    static const test_support::ScratchDir folder(prefix);
+    return folder.path();
 }
 
 // The scratch folder as the current directory for one call that reads a
 // fixed name; libFuzzer's own paths are relative to the folder it was started in.
-class InFolder {
-   public:
-    explicit InFolder(const std::string& folder) : back_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(back_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-   private:
-    std::filesystem::path back_;
-};
+using test_support::InFolder;
 
 inline void WriteFile(const char* name, const uint8_t* data, size_t size) {
     std::FILE* file = std::fopen(name, "wb");
@@ -72,17 +50,14 @@ inline void WriteFile(const char* name, const uint8_t* data, size_t size) {
     std::fclose(file);
 }
 
-// No window, no terminal keyboard; saved areas in expanded memory unless
-// ems_kb is 0.
+// No window, no terminal keyboard, no sound; saved areas in expanded memory
+// unless ems_kb is 0.
 inline void PowerOnHeadless(uint32_t ems_kb) {
-    std::freopen("/dev/null", "r", stdin);
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.ems_kb = ems_kb;
-    config.mute = true;
-    dospc::PowerOnWith(config, "fuzz");
-    dospc::SetExitInterceptor(ExitIsAFinding);
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
+    test_support::PcOptions options;
+    options.ems_kb = ems_kb;
+    options.mute = true;
+    options.on_exit = ExitIsAFinding;
+    test_support::PowerOnHeadless(options, "fuzz");
 }
 
 // Draws the bytes of `data` from `*at` on; zero once they are used up.

@@ -1,23 +1,15 @@
 #include "viewer/loader.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
 
 namespace tilvane {
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-}  // namespace
 
 void LoadTileSet() {
-    const File file(dospc::fopen(TileSetPath.c_str(), "rb"));
+    const dospc::FileHandle file(dospc::fopen(TileSetPath.c_str(), "rb"));
     LastLoad.opened = file != nullptr;
     LastLoad.notTileSet = 0;
     if (file == nullptr) return;

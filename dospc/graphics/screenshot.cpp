@@ -10,9 +10,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "dospc/file_handle.h"
 #include "dospc/graphics/private/painter.h"
 
 namespace dospc {
@@ -135,11 +135,6 @@ const char* WritePng(std::FILE* file, const png_color* palette, WriteFailure* fa
     return nullptr;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // 6-bit DAC level to 8 bits, rounded to nearest.
 constexpr uint8_t Level8(uint8_t level6) {
     return static_cast<uint8_t>((level6 * 255 + 31) / 63);
@@ -163,7 +158,7 @@ bool SaveScreenshot(const char* path, std::string* error) {
         palette[index] = png_color{Level8(shown.red), Level8(shown.green), Level8(shown.blue)};
     }
 
-    FilePtr file(std::fopen(path, "wb"));
+    FileHandle file(std::fopen(path, "wb"));
     if (!file) return Failed(error, std::string(path) + ": " + std::strerror(errno));
     WriteFailure failure;
     if (const char* message = WritePng(file.get(), palette.data(), &failure)) {

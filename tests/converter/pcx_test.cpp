@@ -10,6 +10,7 @@
 
 #include "dospc/graphics/graphics.h"
 #include "tests/support/pc.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -167,12 +168,9 @@ TEST_F(GraphicsTest, DrawPcxLineTakesBitsMostSignificantFirstAndConsumesTheBytes
 }
 
 std::string WriteTempFile(const std::vector<uint8_t>& bytes) {
-    char path[] = "/tmp/pcx_test_XXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    std::FILE* file = fdopen(fd, "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    static int files = 0;
+    const std::string path = test_support::ProcessScratch() / ("pcx" + std::to_string(++files));
+    test_support::WriteFileOrThrow(path, bytes);
     return path;
 }
 

@@ -19,7 +19,9 @@
 #include "export/pcx_writer.h"
 #include "export/picture.h"
 #include "export/png_writer.h"
+#include "support/headless.h"
 #include "support/pictures.h"
+#include "support/run.h"
 #include "support/process.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
@@ -218,24 +220,18 @@ struct ViewerResult {
 
 ViewerResult LoadAsTheViewerDoes(const std::string& path) {
     ViewerResult result;
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.mute = true;
-    dospc::PowerOnWith(config, "export test");
+    test_support::PcOptions options;
+    options.mute = true;
+    dospc::PowerOnWith(test_support::HeadlessConfig(options), "export test");
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        result.tiles[k] = {};  // zero, as the exporter starts its buffers
-        tilvane::TileSet.tiles[k] = &result.tiles[k];
-    }
+    test_support::OpenVga();
+    // The buffers start zero, as the exporter's do.
+    test_support::LendTileBuffers(result.tiles.data());
     tilvane::TileSetPath = path;
     tilvane::LoadTileSet();
     EXPECT_TRUE(tilvane::LastLoad.opened);
     for (int j = 0; j < 16; ++j) result.colours[j] = dospc::ShownColour(j);
-    dospc::closegraph();
-    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) tile = nullptr;
+    test_support::TakeBackTileBuffers();
     return result;
 }
 

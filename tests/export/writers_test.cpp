@@ -14,6 +14,7 @@
 #include "export/png_writer.h"
 #include "support/pictures.h"
 #include "support/process.h"
+#include "tests/support/gcc12.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ Rgb8 Widened(PaletteLevels colour) {
     return {WidenLevel(colour.red), WidenLevel(colour.green), WidenLevel(colour.blue)};
 }
 
+GCC12_FALSE_BOUNDS_BEGIN  // std::string's operator+ below: see gcc12.h
 TEST(PcxWriter, NetpbmDecodesEveryPixel) {
     ScratchDir dir;
     const auto picture = PatternedPicture();
@@ -196,6 +198,7 @@ TEST(PcxWriter, NetpbmDecodesEveryPixel) {
             << "pixel (" << i % 640 << ", " << i / 640 << ")";
     }
 }
+GCC12_FALSE_BOUNDS_END
 
 TEST(PngWriter, IndexedPictureWithTheWidenedPalette) {
     const auto picture = PatternedPicture();

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
 
 #include "support/pictures.h"
+#include "support/sets.h"
 #include "tileset/tileset.h"
 
 namespace hostile {
@@ -22,47 +22,19 @@ Rgb6 SetColour(int j) {
             static_cast<uint8_t>((7 + 11 * j) % 64)};
 }
 
-namespace {
-
-std::vector<uint8_t> TileImageOfColour(int colour) {
-    std::vector<uint8_t> image(tileset::kImageBytes, 0);
-    image[0] = tileset::kTileWidth - 1;
-    image[2] = tileset::kTileHeight - 1;
-    for (int y = 0; y < tileset::kTileHeight; ++y) {
-        for (int plane = 0; plane < 4; ++plane) {
-            if (((colour >> plane) & 1) == 0) continue;
-            uint8_t* slice =
-                &image[4 + tileset::kBytesPerRow * y + tileset::kBytesPerPlaneRow * (3 - plane)];
-            for (int b = 0; b < tileset::kBytesPerPlaneRow; ++b) slice[b] = b == 5 ? 0xF0 : 0xFF;
-        }
-    }
-    return image;
-}
-
-void PutWord(std::vector<uint8_t>* bytes, int word) {
-    bytes->push_back(static_cast<uint8_t>(word & 0xFF));
-    bytes->push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
-}
-
-}  // namespace
-
 std::vector<uint8_t> TileSetBytes(const std::string& name, int length_of_tile_1) {
-    std::vector<uint8_t> bytes(tileset::kHeaderBytes, 0);
-    std::memcpy(bytes.data(), name.data(), std::min<size_t>(name.size(), tileset::kNameBytes));
+    test_support::SetFile set;
+    set.name = name;
     for (int k = 0; k < tileset::kTileCount; ++k) {
-        const std::vector<uint8_t> image = TileImageOfColour(1 + k % 15);
-        const int length = k == 1 ? length_of_tile_1 : tileset::kImageBytes;
-        PutWord(&bytes, length);
-        for (int i = 0; i < length; ++i)
-            bytes.push_back(i < tileset::kImageBytes ? image[i] : 0x5A);
+        const uint8_t colour = static_cast<uint8_t>(1 + k % 15);
+        set.images.push_back(test_support::EncodeImage([&](int, int) { return colour; }, 0));
     }
+    set.lengths = {tileset::kImageBytes, length_of_tile_1};
     for (int j = 0; j < tileset::kColourCount; ++j) {
         const Rgb6 c = SetColour(j);
-        const std::string line =
-            std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + "\n";
-        bytes.insert(bytes.end(), line.begin(), line.end());
+        set.palette[j] = {c.r, c.g, c.b};
     }
-    return bytes;
+    return test_support::FileBytes(set);
 }
 
 std::vector<Rgb6> ScreenshotPalette6(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostile_support.h"
+#include "tests/support/gcc12.h"
 #include "tileset/tileset.h"
 
 namespace hostile {
@@ -144,6 +145,7 @@ TEST(SlabrixHostile, AReadOnlyFolderGetsTheCannotCreateMessageAndNothingIsWritte
     EXPECT_EQ(Differences(before, FingerprintOf(dir.path())), "");
 }
 
+GCC12_FALSE_BOUNDS_BEGIN  // std::string's operator+ below: see gcc12.h
 TEST(SlabrixHostile, ASetNameLineOfAHundredThousandCharactersKeepsItsFirstForty) {
     struct Case {
         const char* name;
@@ -168,6 +170,7 @@ TEST(SlabrixHostile, ASetNameLineOfAHundredThousandCharactersKeepsItsFirstForty)
         EXPECT_LT(run.seconds, 10);
     }
 }
+GCC12_FALSE_BOUNDS_END
 
 }  // namespace
 }  // namespace hostile

@@ -11,7 +11,7 @@
 
 #include "support/pictures.h"
 #include "support/process.h"
-#include "viewer/set_bytes.h"
+#include "support/sets.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ std::string ExpectSheet() {
     std::string lines;
     for (const int x : {10, 11}) {
         lines += "expect-pixel " + std::to_string(x) + " 10 " +
-                 std::to_string(viewer_testing::PatternPixel(0, x, 10)) + "\n";
+                 std::to_string(test_support::PatternPixel(0, x, 10)) + "\n";
     }
     return lines;
 }
@@ -67,9 +67,9 @@ TEST(CommandLine, EveryArgumentCase) {
                                                dir.File("pictures/--help.PCX")));
     // A set in a folder of its own; the scratch folder holds none.
     ASSERT_EQ(mkdir(dir.File("sets").c_str(), 0755), 0);
-    viewer_testing::WriteFile(
+    test_support::WriteFileOrThrow(
         dir.File("sets/V01.TIS"),
-        viewer_testing::FileBytes(viewer_testing::PatternSet("Argument set")));
+        test_support::FileBytes(test_support::PatternSet("Argument set")));
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
     ASSERT_EQ(mkdir(dir.File("fifos").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(dir.File("fifos/F.TIS").c_str(), 0644), 0);

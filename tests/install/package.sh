@@ -68,7 +68,9 @@ status=0
 apt-get install -s "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install -s: $(cat "$work/apt.log")"
 grep -q '^Inst tilvane ' "$work/apt.log" || fail "apt would not install it: $(cat "$work/apt.log")"
 
-lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
+# lintian leaves files of its own in its temporary folder: give it one of the scratch folder's.
+mkdir -p "$work/lintian-tmp"
+TMPDIR="$work/lintian-tmp" lintian --no-cfg "$deb" >"$work/lintian.log" 2>&1 || true
 cat "$work/lintian.log"
 if grep -q '^E: ' "$work/lintian.log"; then fail "lintian reports errors"; fi
 # Every warning left is named in the README with its reason.

@@ -1,35 +1,17 @@
-// The headless PC every in-process test starts from: power-on without a
-// window or the terminal's keyboard, program ends turned into exceptions,
-// VGA opened, and the screen read back, compared and scribbled.
+// The headless PC of the in-process tests (headless.h) with what only
+// tests use: the memory-mode parameter and screen comparison.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "dospc/graphics/graphics.h"
-#include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
 
 namespace test_support {
-
-// What a program's exit becomes in a test: the test process goes on.
-struct ExitCalled {
-    int status = 0;
-};
-
-inline void ThrowOnExit(int status) {
-    throw ExitCalled{status};
-}
-
-// Keyboard checks must not put the terminal of whoever runs the tests into
-// raw mode, nor read what is typed there.
-inline void DetachKeyboard() {
-    std::freopen("/dev/null", "r", stdin);
-}
 
 // Where saved screen areas go: expanded memory (the default PC) or far
 // memory (no EMS driver). A test parameter, named in the test's name.
@@ -49,85 +31,36 @@ inline auto BothMemoryModes() {
     return ::testing::Values(kExpandedMemory, kFarMemory);
 }
 
-struct PcOptions {
-    uint32_t ems_kb = 4096;
-    bool mouse = true;
-    std::string script_path;  // empty: no scripted input
-};
-
-inline dospc::MachineConfig HeadlessConfig(const PcOptions& options = {}) {
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.ems_kb = options.ems_kb;
-    config.mouse = options.mouse;
-    config.script_path = options.script_path;
-    return config;
+inline bool SamePixel(uint8_t a, uint8_t b) {
+    return a == b;
+}
+inline bool SamePixel(const dospc::Rgb6& a, const dospc::Rgb6& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+inline std::string PixelText(uint8_t index) {
+    return std::to_string(index);
+}
+inline std::string PixelText(const dospc::Rgb6& c) {
+    return std::to_string(c.red) + "/" + std::to_string(c.green) + "/" + std::to_string(c.blue);
 }
 
-// Powers a headless PC on with the keyboard detached and exits thrown as
-// ExitCalled, the linked-in VGA driver registered.
-inline void PowerOnHeadless(const PcOptions& options = {}, const char* program = "tests") {
-    DetachKeyboard();
-    dospc::PowerOnWith(HeadlessConfig(options), program);
-    dospc::SetExitInterceptor(ThrowOnExit);
-    dospc::registerbgidriver(&dospc::EGAVGA_driver);
-}
-
-// Opens VGA's 640 x 480 mode through the registered driver.
-inline void OpenVga() {
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
-}
-
-// ---- The screen ---------------------------------------------------------
-
-using Screen = std::vector<uint8_t>;  // one colour index a pixel, row by row
-
-inline Screen Snapshot() {
-    const uint8_t* pixels = dospc::ScreenPixels();
-    return Screen(pixels, pixels + dospc::kScreenWidth * dospc::kScreenHeight);
-}
-
-inline uint8_t PixelOf(const Screen& screen, int x, int y) {
-    return screen[static_cast<std::size_t>(y * dospc::kScreenWidth + x)];
-}
-
-// Absolute screen pixel, independent of the viewport.
-inline uint8_t ScreenAt(int x, int y) {
-    return dospc::ScreenPixels()[y * dospc::kScreenWidth + x];
-}
-
-// Names the first pixel where two screens differ, so a failure says where.
-inline ::testing::AssertionResult SameScreen(const Screen& expected, const Screen& actual) {
+// Names the first pixel where two screens differ, so a failure says where:
+// screens of colour indices (Screen) or of shown colours (ShownScreen).
+template <typename Pixel>
+::testing::AssertionResult SameScreen(const std::vector<Pixel>& expected,
+                                      const std::vector<Pixel>& actual) {
     if (expected.size() != actual.size()) {
         return ::testing::AssertionFailure()
                << actual.size() << " pixels, expected " << expected.size();
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i] != actual[i]) {
+        if (!SamePixel(expected[i], actual[i])) {
             return ::testing::AssertionFailure()
                    << "pixel (" << i % dospc::kScreenWidth << ", " << i / dospc::kScreenWidth
-                   << ") is " << int{actual[i]} << ", expected " << int{expected[i]};
+                   << ") is " << PixelText(actual[i]) << ", expected " << PixelText(expected[i]);
         }
     }
     return ::testing::AssertionSuccess();
-}
-
-// The colour Scribble gives (x, y): neighbours across and down always
-// differ (by 7 or 8, and by 3 or 4), so moved, lost or inverted pixels show.
-constexpr int Scribbled(int x, int y) {
-    return (x * 7 + y * 3 + x / 5 + y / 7) % 16;
-}
-
-// Scribbles a box (absolute, borders included), or the whole screen.
-inline void Scribble(int left, int top, int right, int bottom) {
-    for (int y = top; y <= bottom; ++y) {
-        for (int x = left; x <= right; ++x) dospc::putpixel(x, y, Scribbled(x, y));
-    }
-}
-inline void Scribble() {
-    Scribble(0, 0, dospc::kScreenWidth - 1, dospc::kScreenHeight - 1);
 }
 
 }  // namespace test_support

@@ -24,9 +24,8 @@ int TileAt(int x, int y) {
 
 bool EncodeWithNetpbm(const std::vector<uint8_t>& indices, const std::array<Rgb8, 16>& colours,
                       const std::string& pcx_path, const std::string& options) {
-    std::vector<uint8_t> ppm;
     const std::string header = "P6\n640 480\n255\n";
-    ppm.insert(ppm.end(), header.begin(), header.end());
+    std::vector<uint8_t> ppm(header.begin(), header.end());
     for (uint8_t index : indices) {
         const Rgb8 c = colours[index];
         ppm.insert(ppm.end(), {c.r, c.g, c.b});

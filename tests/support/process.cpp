@@ -146,14 +146,11 @@ std::string ReadText(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    WriteFileOrThrow(path, bytes);
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
+    WriteFileOrThrow(path, text);
 }
 
 bool Exists(const std::string& path) {
@@ -223,8 +220,28 @@ std::string AsUnprivileged(const std::string& command, const std::string& progra
     if (geteuid() != 0) return command;
     if (access("/usr/bin/setpriv", X_OK) != 0) return {};
     const std::string as_nobody = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    if (std::system((as_nobody + "/usr/bin/test -x " + Quote(program)).c_str()) != 0) return {};
-    return as_nobody + "/bin/sh -c " + Quote(command);
+    auto nobody_runs = [&](const std::string& path) {
+        return std::system((as_nobody + "/usr/bin/test -x " + Quote(path)).c_str()) == 0;
+    };
+    std::string runnable = command;
+    if (!nobody_runs(program)) {
+        // A clone in a folder only root may enter (as mktemp -d makes one, or
+        // /root): the program is copied into the process's scratch folder,
+        // opened for others to enter, and started from there.
+        const ScratchDir& scratch = ProcessScratch();
+        const std::string copy = scratch / fs::path(program).filename().string();
+        std::error_code error;
+        fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                            fs::perms::group_exec | fs::perms::others_read |
+                                            fs::perms::others_exec, error);
+        if (!fs::exists(copy)) fs::copy_file(program, copy, error);
+        if (error || !nobody_runs(copy)) return {};
+        for (size_t at = runnable.find(program); at != std::string::npos;
+             at = runnable.find(program, at + copy.size())) {
+            runnable.replace(at, program.size(), copy);
+        }
+    }
+    return as_nobody + "/bin/sh -c " + Quote(runnable);
 }
 
 }  // namespace test_support

@@ -56,8 +56,10 @@ std::string Differences(const Fingerprint& before, const Fingerprint& after);
 
 // Runs the command, which starts `program`, as the unprivileged user
 // "nobody" when this process is root (permissions mean nothing to root),
-// else as it is. Empty when neither works here: no setpriv, or the program
-// lies in a folder nobody may enter (a checkout in a private temp folder).
+// else as it is. A program in a folder nobody may enter (a checkout in a
+// private temp folder) is started from a copy in the process's scratch
+// folder. Empty when neither works here: no setpriv, or a temp folder that
+// nobody may enter either.
 std::string AsUnprivileged(const std::string& command, const std::string& program);
 
 }  // namespace test_support

@@ -2,13 +2,19 @@
 // in it at the end.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace test_support {
 
@@ -49,5 +55,61 @@ class ScratchDir {
    private:
     std::string path_;
 };
+
+// The scratch folder of this test process, for helpers that are handed a
+// file name rather than a folder; it goes when the process ends.
+inline const ScratchDir& ProcessScratch() {
+    static const ScratchDir folder("tests");
+    return folder;
+}
+
+// A fresh, empty folder `name` in the process's scratch folder, so tests run
+// side by side never share one; its path.
+inline std::string FreshFolder(const std::string& name) {
+    const std::string path = ProcessScratch() / name;
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+// The folder as the current directory for the life of the object, and the
+// one before it again afterwards.
+class InFolder {
+   public:
+    explicit InFolder(const std::string& folder) : back_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(back_, ignored);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+   private:
+    std::filesystem::path back_;
+};
+
+// Puts a file's or folder's times an hour back, as a folder the user browses
+// has usually not changed in the last seconds; false when that fails.
+inline bool TimesAnHourBack(const std::string& path) {
+    timespec times[2]{};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+// Writes a whole file; a file that cannot be written is an error thrown,
+// which fails the test that asked for it, never a file silently missing.
+inline void WriteFileOrThrow(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+inline void WriteFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteFileOrThrow(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 }  // namespace test_support

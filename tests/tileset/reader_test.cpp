@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test_support::Bytes;
 
 constexpr uint8_t kOld = 0xA5;  // what buffers hold before a read
 
@@ -44,15 +45,11 @@ Read ReadBytes(const Bytes& bytes) {
 
 // Name "Set", every tile's bytes its number, then `palette`.
 Bytes SetBytes(const std::string& palette) {
-    Bytes bytes(tileset::kHeaderBytes, 0);
-    std::memcpy(bytes.data(), "Set", 3);
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        bytes.push_back(tileset::kImageBytes & 0xFF);
-        bytes.push_back(tileset::kImageBytes >> 8);
-        bytes.insert(bytes.end(), tileset::kImageBytes, static_cast<uint8_t>(k));
-    }
-    bytes.insert(bytes.end(), palette.begin(), palette.end());
-    return bytes;
+    test_support::SetFile set;
+    set.name = "Set";
+    set.images.resize(tileset::kTileCount);
+    for (int k = 0; k < tileset::kTileCount; ++k) set.images[k].fill(static_cast<uint8_t>(k));
+    return test_support::FileBytes(set, palette);
 }
 
 std::string Lines(int count, const std::string& line) {

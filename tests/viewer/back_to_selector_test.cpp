@@ -11,7 +11,11 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
-#include "set_bytes.h"
+#include "tests/support/gcc12.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
 #include "viewer/loader.h"
@@ -20,85 +24,33 @@
 
 namespace {
 
-// Every pixel as the screen shows it: its colour's 6-bit levels.
-using Shown = std::vector<dospc::Rgb6>;
-
-Shown ShownScreen() {
-    const uint8_t* pixels = dospc::ScreenPixels();
-    Shown shown;
-    shown.reserve(dospc::kScreenWidth * dospc::kScreenHeight);
-    for (int i = 0; i < dospc::kScreenWidth * dospc::kScreenHeight; ++i) {
-        shown.push_back(dospc::ShownColour(pixels[i]));
-    }
-    return shown;
-}
-
-bool Same(const dospc::Rgb6& a, const dospc::Rgb6& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-// Where two screens first differ; "none" when they are the same.
-std::string FirstDifference(const Shown& a, const Shown& b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (!Same(a[i], b[i])) {
-            return "pixel (" + std::to_string(i % dospc::kScreenWidth) + ", " +
-                   std::to_string(i / dospc::kScreenWidth) + ") was " + std::to_string(a[i].red) +
-                   "/" + std::to_string(a[i].green) + "/" + std::to_string(a[i].blue) + ", is " +
-                   std::to_string(b[i].red) + "/" + std::to_string(b[i].green) + "/" +
-                   std::to_string(b[i].blue);
-        }
-    }
-    return a.size() == b.size() ? "none" : "sizes differ";
-}
+using test_support::ShownScreen;
 
 class BackToSelectorTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        std::freopen("/dev/null", "r", stdin);
-        home_ = std::filesystem::current_path();
-        folder_ = viewer_testing::ScratchFolder("back_to_selector");
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(folder_);
-        for (tileset::TileImage* tile : tilvane::TileSet.tiles) dospc::farfree(tile);
-        tilvane::TileSet = {};
-    }
 
     // Runs the program with the script, the hook set once the toolkit is open.
     void Run(const std::string& script, int16_t (*hook)()) {
-        viewer_testing::WriteFile(folder_ + "/script.txt",
-                                  viewer_testing::Bytes(script.begin(), script.end()));
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        config.script_path = folder_ + "/script.txt";
-        dospc::PowerOnWith(config, "tilvane");
-        dospc::SetExitInterceptor(viewer_testing::ThrowOnExit);
-        tilvane::StartTilvane();
-        toolkit::PrePollHook = hook;
-        EXPECT_EQ(tilvane::RunMainLoop(), 0);
+        EXPECT_EQ(test_support::RunViewer(folder_.path(), script, hook), 0);
     }
 
-    std::filesystem::path home_;
-    std::string folder_;
+    test_support::RunFolder folder_{"back_to_selector"};
 };
 
 // The selector as its first poll finds it, before a set was loaded and after.
-Shown beforeASet;
-Shown afterASet;
+ShownScreen beforeASet;
+ShownScreen afterASet;
 int16_t CaptureSelectors() {
     if (tilvane::Files.count == 0) return 0;
-    Shown& capture = tilvane::LastLoad.opened == 0 ? beforeASet : afterASet;
-    if (capture.empty()) capture = ShownScreen();
+    ShownScreen& capture = tilvane::LastLoad.opened == 0 ? beforeASet : afterASet;
+    if (capture.empty()) capture = test_support::ShownSnapshot();
     return 0;
 }
 
 TEST_F(BackToSelectorTest, TheSelectorAfterASetLooksAsItDidBeforeIt) {
     struct Case {
         const char* name;
-        viewer_testing::Level3 colour;  // every colour of the set
+        test_support::Level3 colour;  // every colour of the set
     };
     const Case cases[] = {
         {"an all-black set", {0, 0, 0}},
@@ -106,21 +58,21 @@ TEST_F(BackToSelectorTest, TheSelectorAfterASetLooksAsItDidBeforeIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        viewer_testing::SetFile set = viewer_testing::PatternSet("Dark");
+        test_support::SetFile set = test_support::PatternSet("Dark");
         set.palette.fill(c.colour);
-        viewer_testing::WriteFile("V01.TIS", viewer_testing::FileBytes(set));
+        test_support::WriteFileOrThrow("V01.TIS", test_support::FileBytes(set));
         beforeASet.clear();
         afterASet.clear();
         Run("wait 200\nkey Enter\nwait 300\nclick 600 30\nwait 300\nkey Esc\n", CaptureSelectors);
         EXPECT_STREQ(tilvane::TileSet.name, "Dark");
         ASSERT_FALSE(beforeASet.empty());
         ASSERT_FALSE(afterASet.empty());
-        EXPECT_EQ(FirstDifference(beforeASet, afterASet), "none");
-        for (tileset::TileImage* tile : tilvane::TileSet.tiles) dospc::farfree(tile);
-        tilvane::TileSet = {};
+        EXPECT_TRUE(test_support::SameScreen(beforeASet, afterASet));
+        test_support::FreeTileBuffers();
     }
 }
 
+GCC12_FALSE_BOUNDS_BEGIN  // std::string's operator+ below: see gcc12.h
 TEST(CannotOpenText, NamesThePathInTheListsGlyphsCutByCharacters) {
     const std::string manyE(70, 'e');
     std::string manyAccents;
@@ -146,7 +98,7 @@ TEST(CannotOpenText, NamesThePathInTheListsGlyphsCutByCharacters) {
          "Cannot open ..." + std::string(57, '\x82') + ".tis"},
     };
     // The room depends on the toolkit's metrics.
-    viewer_testing::PowerOnInGraphics();
+    test_support::PowerOnInGraphics();
     toolkit::GM_open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,5 +108,6 @@ TEST(CannotOpenText, NamesThePathInTheListsGlyphsCutByCharacters) {
     }
     dospc::closegraph();
 }
+GCC12_FALSE_BOUNDS_END
 
 }  // namespace

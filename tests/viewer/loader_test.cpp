@@ -12,43 +12,42 @@
 #include <string>
 #include <vector>
 
-#include "set_bytes.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 
 namespace {
 
-using viewer_testing::AppendWord;
-using viewer_testing::Bytes;
-using viewer_testing::FileBytes;
-using viewer_testing::Header;
-using viewer_testing::Level3;
-using viewer_testing::PaletteText;
-using viewer_testing::PatternSet;
-using viewer_testing::SetFile;
-using viewer_testing::WriteFile;
+using test_support::AppendWord;
+using test_support::Bytes;
+using test_support::FileBytes;
+using test_support::Header;
+using test_support::Level3;
+using test_support::PaletteText;
+using test_support::PatternSet;
+using test_support::SetFile;
+using test_support::WriteFileOrThrow;
 
 using Image = std::array<uint8_t, tileset::kImageBytes>;
 
 class LoaderTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        viewer_testing::PowerOnInGraphics();
-        folder_ = viewer_testing::ScratchFolder("loader");
-        for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileSet.tiles[k] = &buffers_[k];
+        test_support::PowerOnInGraphics();
+        test_support::LendTileBuffers(buffers_.data());
         // Buffers that start scribbled show whether a load wrote them.
         for (auto& buffer : buffers_) std::memset(buffer.bytes, 0xA5, sizeof buffer.bytes);
         std::memset(tilvane::TileSet.name, 'Q', sizeof tilvane::TileSet.name);
     }
-    void TearDown() override {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        // The buffers were lent to the set; take them back.
-        for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { test_support::TakeBackTileBuffers(); }
 
     void Load(const Bytes& bytes, const std::string& name = "SET.TIS") {
         const std::string path = folder_ + "/" + name;
-        WriteFile(path, bytes);
+        WriteFileOrThrow(path, bytes);
         tilvane::TileSetPath = path;
         tilvane::LoadTileSet();
     }
@@ -64,7 +63,8 @@ class LoaderTest : public ::testing::Test {
         return {rgb.red, rgb.green, rgb.blue};
     }
 
-    std::string folder_;
+    const test_support::ScratchDir dir_{"loader"};
+    const std::string folder_ = dir_.path();
     std::array<tileset::TileImage, tileset::kTileCount> buffers_{};
 };
 
@@ -208,7 +208,7 @@ TEST_F(LoaderTest, AShortFileKeepsWhatItCannotReplace) {
         const SetFile first = PatternSet("First set", 11);
         Load(FileBytes(first), "FIRST.TIS");
         SetFile second = PatternSet("Second set");
-        second.palette = viewer_testing::DistinctPalette(17);
+        second.palette = test_support::DistinctPalette(17);
         Bytes bytes = FileBytes(second);
         bytes.resize(c.size);
         Load(bytes);
@@ -266,7 +266,7 @@ TEST_F(LoaderTest, PaletteLinesAreReadAsThreeNumbersAndAFailureSticks) {
         }
         return levels;
     };
-    const std::array<Level3, 16> distinct = viewer_testing::DistinctPalette();
+    const std::array<Level3, 16> distinct = test_support::DistinctPalette();
     std::string spaced;
     for (const Level3& l : distinct) {
         spaced += "  " + std::to_string(l.red) + "\t" + std::to_string(l.green) + "   " +
@@ -300,7 +300,7 @@ TEST_F(LoaderTest, ASecondFileReplacesEverything) {
     const SetFile first = PatternSet("The first set has a long name here!!", 5);
     Load(FileBytes(first), "V01.TIS");
     SetFile second = PatternSet("Second");
-    second.palette = viewer_testing::DistinctPalette(30);
+    second.palette = test_support::DistinctPalette(30);
     Load(FileBytes(second), "V02.TIS");
     EXPECT_EQ(std::string(tilvane::TileSet.name), "Second");
     EXPECT_EQ(std::string(tilvane::TileSet.name + 7, 33), std::string(33, '\0'));
@@ -327,7 +327,7 @@ TEST_F(LoaderTest, PathsAreTakenWholeBlanksIncluded) {
     const std::string folder = folder_ + "/my tiles";
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/v01 copy.tis";
-    WriteFile(path, FileBytes(set));
+    WriteFileOrThrow(path, FileBytes(set));
     tilvane::TileSetPath = path;
     tilvane::LoadTileSet();
     EXPECT_EQ(tilvane::LastLoad.opened, 1);

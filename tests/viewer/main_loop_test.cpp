@@ -11,7 +11,10 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
-#include "set_bytes.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "toolkit/core/input.h"
 #include "toolkit/mouse/mouse.h"
 #include "viewer/loader.h"
@@ -20,42 +23,15 @@
 
 namespace {
 
-using viewer_testing::ExitCalled;
+using test_support::ExitCalled;
 
 class MainLoopTest : public ::testing::Test {
    protected:
-    void SetUp() override {
-        std::freopen("/dev/null", "r", stdin);
-        home_ = std::filesystem::current_path();
-        folder_ = viewer_testing::ScratchFolder("main_loop");
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        dospc::FarHeapNoFailures();
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        std::filesystem::current_path(home_);
-        std::filesystem::remove_all(folder_);
-        FreeTileBuffers();
-    }
-
-    // The program keeps its buffers to its end; a test gives them back.
-    static void FreeTileBuffers() {
-        for (tileset::TileImage* tile : tilvane::TileSet.tiles) dospc::farfree(tile);
-        tilvane::TileSet = {};
-    }
-
     void PowerOnWithScript(const std::string& script) {
-        viewer_testing::WriteFile(folder_ + "/script.txt",
-                                  viewer_testing::Bytes(script.begin(), script.end()));
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        config.script_path = folder_ + "/script.txt";
-        dospc::PowerOnWith(config, "tilvane");
-        dospc::SetExitInterceptor(viewer_testing::ThrowOnExit);
+        test_support::PowerOnWithScript(folder_.path(), script);
     }
 
-    std::filesystem::path home_;
-    std::string folder_;
+    test_support::RunFolder folder_{"main_loop"};
 };
 
 int16_t shows_at_first_selector_poll = -1;
@@ -72,10 +48,10 @@ int16_t RemoveSecondSetWhenListedAgain() {
 }
 
 TEST_F(MainLoopTest, AFileGoneSinceTheScanIsNamedAndThePreviousSetStays) {
-    viewer_testing::WriteFile("V01.TIS",
-                              viewer_testing::FileBytes(viewer_testing::PatternSet("First")));
-    viewer_testing::WriteFile("V02.TIS",
-                              viewer_testing::FileBytes(viewer_testing::PatternSet("Second", 3)));
+    test_support::WriteFileOrThrow("V01.TIS",
+                              test_support::FileBytes(test_support::PatternSet("First")));
+    test_support::WriteFileOrThrow("V02.TIS",
+                              test_support::FileBytes(test_support::PatternSet("Second", 3)));
     PowerOnWithScript(
         "wait 200\nkey Enter\nwait 300\nclick 600 30\nwait 300\n"
         "key Down\nkey Enter\nwait 300\nscreenshot box.png\n"
@@ -119,11 +95,11 @@ TEST_F(MainLoopTest, APickDropsOneTrailingBlankFromTheSelectorFolder) {
          "./", "Blank"},
         {"no pick", "wait 200\nkey Esc\n", "./ ", ""},
     };
-    viewer_testing::WriteFile("V01.TIS",
-                              viewer_testing::FileBytes(viewer_testing::PatternSet("Blank")));
+    test_support::WriteFileOrThrow("V01.TIS",
+                              test_support::FileBytes(test_support::PatternSet("Blank")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FreeTileBuffers();
+        test_support::FreeTileBuffers();
         PowerOnWithScript(c.script);
         tilvane::StartTilvane();
         tilvane::SelectorPath = "./ ";
@@ -141,7 +117,7 @@ TEST_F(MainLoopTest, NoRoomForTheTileBuffers) {
     const Case cases[] = {{"the first buffer", 1}, {"the last buffer", 44}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FreeTileBuffers();
+        test_support::FreeTileBuffers();
         PowerOnWithScript("");
         dospc::FarHeapFailOnCall(c.failing_call);
         ::testing::internal::CaptureStdout();

@@ -11,7 +11,10 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
-#include "set_bytes.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "toolkit/core/input.h"
 #include "viewer/loader.h"
 #include "viewer/sheet.h"
@@ -19,7 +22,7 @@
 
 namespace {
 
-using viewer_testing::ExitCalled;
+using test_support::ExitCalled;
 
 // Twenty sets, so the list has a scroll bar; sorted by name, row r shows
 // V0r.TIS, named "Set number 0r".
@@ -43,14 +46,14 @@ int16_t WatchTop() {
 class MouseAfterKeysTest : public ::testing::Test {
    protected:
     static void SetUpTestSuite() {
-        folder_ = new std::string(viewer_testing::ScratchFolder("mouse_after_keys"));
+        folder_ = new std::string(test_support::FreshFolder("mouse_after_keys"));
         for (int i = 1; i <= kSets; ++i) {
             char file[16];
             char name[20];
             std::snprintf(file, sizeof file, "/V%02d.TIS", i);
             std::snprintf(name, sizeof name, "Set number %02d", i);
-            viewer_testing::WriteFile(
-                *folder_ + file, viewer_testing::FileBytes(viewer_testing::PatternSet(name, i)));
+            test_support::WriteFileOrThrow(
+                *folder_ + file, test_support::FileBytes(test_support::PatternSet(name, i)));
         }
     }
     static void TearDownTestSuite() {
@@ -66,30 +69,15 @@ class MouseAfterKeysTest : public ::testing::Test {
     void TearDown() override {
         if (dospc::GraphicsActive()) dospc::closegraph();
         std::filesystem::current_path(home_);
-        FreeTileBuffers();
-    }
-
-    static void FreeTileBuffers() {
-        for (tileset::TileImage* tile : tilvane::TileSet.tiles) dospc::farfree(tile);
-        tilvane::TileSet = {};
+        test_support::FreeTileBuffers();
     }
 
     // Runs the viewer under `script` until it ends; false when it did not
     // end by itself.
     static bool Run(const std::string& script) {
-        FreeTileBuffers();
-        viewer_testing::WriteFile(*folder_ + "/script.txt",
-                                  viewer_testing::Bytes(script.begin(), script.end()));
-        dospc::MachineConfig config;
-        config.screen = dospc::ScreenSetting::kHeadless;
-        config.script_path = *folder_ + "/script.txt";
-        dospc::PowerOnWith(config, "tilvane");
-        dospc::SetExitInterceptor(viewer_testing::ThrowOnExit);
-        tilvane::StartTilvane();
         last_top = kNotListed;
-        toolkit::PrePollHook = WatchTop;
         try {
-            return tilvane::RunMainLoop() == 0;
+            return test_support::RunViewer(*folder_, script, WatchTop) == 0;
         } catch (const ExitCalled& exit) {
             ADD_FAILURE() << "the program ended with status " << exit.status;
             return false;

@@ -11,6 +11,8 @@
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
+#include "tests/support/scratch.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
@@ -30,11 +32,10 @@ namespace {
 // No EMS driver, so that GM_open turns UseEMS off and saved areas go to the
 // far heap, where a power-on must give them back.
 void PowerOnWithoutEms() {
-    std::freopen("/dev/null", "r", stdin);
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.ems_kb = 0;
-    dospc::PowerOnWith(config, "power_on_tests");
+    test_support::PcOptions options;
+    options.ems_kb = 0;
+    test_support::DetachKeyboard();
+    dospc::PowerOnWith(test_support::HeadlessConfig(options), "power_on_tests");
     dospc::registerbgidriver(&dospc::EGAVGA_driver);
 }
 
@@ -116,10 +117,8 @@ TEST(PowerOn, PutsEveryLayersStateBackToItsLoadTimeValue) {
     };
     // No colour file of the caller's folder.
     const std::filesystem::path home = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("power_on_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const test_support::ScratchDir folder("power_on");
+    std::filesystem::current_path(folder.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PowerOnWithoutEms();
@@ -131,7 +130,6 @@ TEST(PowerOn, PutsEveryLayersStateBackToItsLoadTimeValue) {
         EXPECT_EQ(c.value(), c.loadTime);
     }
     std::filesystem::current_path(home);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -12,16 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "set_bytes.h"
+#include "dospc/graphics/graphics.h"
+#include "dospc/machine/machine.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "tileset/reader.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
 
 namespace {
 
-using viewer_testing::Bytes;
-using viewer_testing::FileBytes;
-using viewer_testing::PatternSet;
+using test_support::Bytes;
+using test_support::FileBytes;
+using test_support::PatternSet;
 
 using Buffers = std::array<tileset::TileImage, tileset::kTileCount>;
 
@@ -88,12 +93,12 @@ TEST(ReaderAndLoader, ReadEveryOrdinaryAndOddSetAlike) {
          WithPalette(whole, "1 2 3\n-5 99 +7\n64 65 127\n99999999999 -1 0\n x 1 2\n")},
         {"tile 0, then noise", noise_after_tile0},
     };
-    viewer_testing::PowerOnInGraphics();
-    const std::string folder = viewer_testing::ScratchFolder("reader_agrees");
+    test_support::PowerOnInGraphics();
+    const std::string folder = test_support::FreshFolder("reader_agrees");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/SET.TIS";
-        viewer_testing::WriteFile(path, c.bytes);
+        test_support::WriteFileOrThrow(path, c.bytes);
 
         Buffers read_buffers;
         tileset::SetRecord read_set;

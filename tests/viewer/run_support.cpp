@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dospc/graphics/fontdata.h"
+#include "tests/support/gcc12.h"
 
 namespace viewer_run {
 
@@ -58,6 +59,7 @@ Rgb8 AsShown(Rgb8 colour) {
     return {level(colour.r), level(colour.g), level(colour.b)};
 }
 
+GCC12_FALSE_BOUNDS_BEGIN  // std::string's operator+ below: see gcc12.h
 std::string MakeSet(const ScratchDir& dir, const Picture& picture, const std::string& stem,
                     const std::string& set_name) {
     EXPECT_TRUE(EncodeWithNetpbm(picture.pixels, picture.colours, dir.File(stem + ".PCX")));
@@ -71,6 +73,7 @@ std::string MakeSet(const ScratchDir& dir, const Picture& picture, const std::st
     if (at == std::string::npos) return "";
     return run.out.substr(at + marker.size(), 7);
 }
+GCC12_FALSE_BOUNDS_END
 
 RunResult View(const ScratchDir& dir, const std::string& script, const std::string& environment,
                const std::string& arguments) {

@@ -17,7 +17,10 @@
 #include "dospc/clock/clock.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/mouse/mouse.h"
-#include "set_bytes.h"
+#include "tests/support/pc.h"
+#include "tests/support/run.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/core/input.h"
@@ -27,8 +30,8 @@
 
 namespace {
 
-using viewer_testing::ExitCalled;
-using viewer_testing::PatternPixel;
+using test_support::ExitCalled;
+using test_support::PatternPixel;
 using Screen = std::vector<uint8_t>;
 
 constexpr int kLeft = 0;
@@ -107,18 +110,15 @@ int16_t FeedOrStop() {
 class SheetTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        viewer_testing::PowerOnInGraphics();
+        test_support::PowerOnInGraphics();
         dospc::closegraph();
         toolkit::GM_open();
         toolkit::OpenMouse("");
-        for (int k = 0; k < tileset::kTileCount; ++k) {
-            tilvane::TileSet.tiles[k] = &buffers_[k];
-            tilvane::TileRectPtrs[k] = &tilvane::TileRects[k];
-        }
-        folder_ = viewer_testing::ScratchFolder("sheet");
-        set_ = viewer_testing::PatternSet("Sheet test set");
+        test_support::LendTileBuffers(buffers_.data());
+        for (int k = 0; k < tileset::kTileCount; ++k) tilvane::TileRectPtrs[k] = &tilvane::TileRects[k];
+        set_ = test_support::PatternSet("Sheet test set");
         tilvane::TileSetPath = folder_ + "/V01.TIS";
-        viewer_testing::WriteFile(tilvane::TileSetPath, viewer_testing::FileBytes(set_));
+        test_support::WriteFileOrThrow(tilvane::TileSetPath, test_support::FileBytes(set_));
         tilvane::LoadTileSet();
         ASSERT_EQ(tilvane::LastLoad.opened, 1);
         toolkit::HideMouse();  // as the main loop leaves it before the sheet
@@ -129,12 +129,7 @@ class SheetTest : public ::testing::Test {
         toolkit::PrePollHook = FeedOrStop;
         toolkit::PostPollHook = KeepScreen;
     }
-    void TearDown() override {
-        if (dospc::GraphicsActive()) dospc::closegraph();
-        // The buffers were lent to the set; take them back.
-        for (auto*& tile : tilvane::TileSet.tiles) tile = nullptr;
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { test_support::TakeBackTileBuffers(); }
 
     // The sheet as DrawTileSheet leaves it on a cleared screen, without labels.
     Screen SheetTiles() const {
@@ -179,8 +174,9 @@ class SheetTest : public ::testing::Test {
     }
 
     std::array<tileset::TileImage, tileset::kTileCount> buffers_{};
-    viewer_testing::SetFile set_;
-    std::string folder_;
+    test_support::SetFile set_;
+    const test_support::ScratchDir dir_{"sheet"};
+    const std::string folder_ = dir_.path();
 };
 
 // Compares two screens and names the first pixel that differs.
@@ -298,13 +294,13 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        viewer_testing::SetFile odd = viewer_testing::PatternSet("Odd sizes");
+        test_support::SetFile odd = test_support::PatternSet("Odd sizes");
         std::copy(c.size_words.begin(), c.size_words.end(), odd.images[c.tile].begin());
-        viewer_testing::Bytes bytes = viewer_testing::FileBytes(odd);
+        test_support::Bytes bytes = test_support::FileBytes(odd);
         if (c.cut_after_first_byte) {
             bytes.resize(tileset::kHeaderBytes + c.tile * tileset::kTileRecordBytes + 3);
         }
-        viewer_testing::WriteFile(tilvane::TileSetPath, bytes);
+        test_support::WriteFileOrThrow(tilvane::TileSetPath, bytes);
         tilvane::LoadTileSet();
         tilvane::DrawTileSheet();
         const Screen screen = CurrentScreen();

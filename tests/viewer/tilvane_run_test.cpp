@@ -330,9 +330,7 @@ TEST(TilvaneRun, NamesAndReservedBytesAsStored) {
 
         // The labels as the graphics library draws them on a clear screen.
         dospc::ResetGraphics();
-        dospc::registerbgidriver(&dospc::EGAVGA_driver);
-        dospc::registerbgifont(&dospc::triplex_font);
-        test_support::OpenVga();
+        test_support::OpenVgaWithTriplex();
         dospc::settextstyle(dospc::TRIPLEX_FONT, dospc::HORIZ_DIR, 2);
         dospc::setcolor(15);
         dospc::outtextxy(280, 380, "Set Name:");

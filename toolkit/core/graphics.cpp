@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/memory/memory.h"
 #include "toolkit/core/areas.h"
@@ -135,11 +135,6 @@ constexpr std::array<Role, kSchemeRecordWords> kRecordRoles = {
     &ColourSchemeRecord::SpareColour16,
     &ColourSchemeRecord::ShadowColour,
 };
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void SetDefaults(const ColourSchemeRecord& defaults, bool with_shadow) {
     const int16_t shadow = ColourScheme.ShadowColour;
@@ -274,7 +269,7 @@ void CloseMouse() {
 
 void LoadColourScheme(int16_t colours) {
     if (colours == 0) colours = Narrow(dospc::getmaxcolor() + 1);
-    const File file(dospc::fopen(kColourSchemeFile, "rb"));
+    const dospc::FileHandle file(dospc::fopen(kColourSchemeFile, "rb"));
     int records = 0;
     switch (colours) {
         case 2:

@@ -61,10 +61,10 @@ int16_t IsIgnoredKey(const KeyStateRecord* key) {
 }
 
 int16_t ItemSelectable(int16_t i, const Menu* menu) {
-    if (i < 1 || i > MaxMenuItems || menu->itemText[i] == nullptr) {
+    if (i < 1 || i > kMaxMenuItems || menu->itemText[i] == nullptr) {
         return 0;
     }
-    return (menu->itemEnabled[i] != 0 && SameText(menu->itemText[i], SeparatorText) == 0) ? 1 : 0;
+    return (menu->itemEnabled[i] != 0 && SameText(menu->itemText[i], kSeparatorText) == 0) ? 1 : 0;
 }
 
 int16_t SameText(const char* a, const char* b) {
@@ -72,7 +72,7 @@ int16_t SameText(const char* a, const char* b) {
 }
 
 int16_t MenuKeyChoice(const KeyStateRecord* key, Menu* menu) {
-    const int16_t count = menu->itemCount < MaxMenuItems ? menu->itemCount : MaxMenuItems;
+    const int16_t count = menu->itemCount < kMaxMenuItems ? menu->itemCount : kMaxMenuItems;
     if (key->KeyHit == 1) {
         for (int16_t i = 1; i <= count; ++i) {
             const uint8_t hotChar = menu->itemHotChar[i];
@@ -150,9 +150,9 @@ void DrawGreyedItem(const Menu* menu, int16_t item, int16_t fillColour) {
     const int x0 = getx();
     const int y0 = gety();
     const int background = getbkcolor();
-    char text[MenuTextSize] = {};
-    if (item >= 1 && item <= MaxMenuItems && menu->itemText[item] != nullptr) {
-        std::strncpy(text, menu->itemText[item], MenuTextMax);
+    char text[kMenuTextSize] = {};
+    if (item >= 1 && item <= kMaxMenuItems && menu->itemText[item] != nullptr) {
+        std::strncpy(text, menu->itemText[item], kMenuTextMax);
     }
 
     moveto(menu->x + TextInsetX, menu->y + item * LineHeight);

@@ -4,20 +4,15 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "dospc/bios/cp437.h"
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr unsigned char kNoGlyph = '?';
 
@@ -34,11 +29,11 @@ unsigned char NextGlyph(const unsigned char** s, std::size_t n, bool lower) {
     return byte != 0 ? byte : kNoGlyph;
 }
 
-// Appends c to the text in buf (a EntryTextSize buffer), never past its
+// Appends c to the text in buf (a kEntryTextSize buffer), never past its
 // 49th character.
 void AppendChar(char* buf, char c) {
     const std::size_t length = std::strlen(buf);
-    if (length >= static_cast<std::size_t>(EntryTextMax)) return;
+    if (length >= static_cast<std::size_t>(kEntryTextMax)) return;
     buf[length] = c;
     buf[length + 1] = '\0';
 }
@@ -121,7 +116,7 @@ bool AnyFileMatches(const char* pattern) {
 
 void AllocFileList(int16_t n, FileList* list, int16_t* status) {
     *status = 0;
-    if (n > MaxFileEntries) {
+    if (n > kMaxFileEntries) {
         *status = -1;
         return;
     }
@@ -130,7 +125,7 @@ void AllocFileList(int16_t n, FileList* list, int16_t* status) {
     list->rows = 0;
     list->top = 1;
     for (int16_t i = 1; i <= n; ++i) {
-        auto* text = static_cast<char*>(dospc::farmalloc(EntryTextSize));
+        auto* text = static_cast<char*>(dospc::farmalloc(kEntryTextSize));
         if (text == nullptr) {
             // count covers exactly the buffers taken, so FreeFileList gives
             // them all back and leaves an empty list.
@@ -163,7 +158,7 @@ void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
     for (int found = dospc::findfirst(pattern, &block, dospc::FA_NORMAL); found == 0;
          found = dospc::findnext(&block)) {
         // Past the limit the count no longer matters.
-        if (++n > MaxFileEntries) break;
+        if (++n > kMaxFileEntries) break;
     }
     if (n == 0) {
         *status = -1;
@@ -185,7 +180,7 @@ void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
             *status = -1;
             return;
         }
-        ShownName(block.ff_name, list->text[filled], EntryTextMax);
+        ShownName(block.ff_name, list->text[filled], kEntryTextMax);
     }
     // Files that vanished between the two searches leave no empty entries.
     for (int16_t i = filled + 1; i <= list->count; ++i) {
@@ -199,11 +194,11 @@ void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
 void ReadSetNames(const char* path, FileList* list) {
     for (int16_t i = 1; i <= list->count; ++i) {
         const std::string full = EntryFileName(path, list, i);
-        const FileHandle file(dospc::fopen(full.c_str(), "rb"));
+        const dospc::FileHandle file(dospc::fopen(full.c_str(), "rb"));
         if (!file) continue;
         char* text = list->text[i];
-        for (const char gap : std::string_view(SetNameGap)) AppendChar(text, gap);
-        for (int k = 0; k < SetNameBytes; ++k) {
+        for (const char gap : std::string_view(kSetNameGap)) AppendChar(text, gap);
+        for (int k = 0; k < kSetNameBytes; ++k) {
             const int byte = std::getc(file.get());
             if (byte == EOF) break;
             if (byte != 0) AppendChar(text, static_cast<char>(byte));

@@ -10,26 +10,26 @@
 
 namespace toolkit {
 
-inline constexpr int16_t MaxFileEntries = 500;
+inline constexpr int16_t kMaxFileEntries = 500;
 // An entry text: 49 characters and the terminating zero.
-inline constexpr int16_t EntryTextSize = 50;
-inline constexpr int16_t EntryTextMax = EntryTextSize - 1;
+inline constexpr int16_t kEntryTextSize = 50;
+inline constexpr int16_t kEntryTextMax = kEntryTextSize - 1;
 // Bytes of each file shown after its name, and what separates them.
-inline constexpr int SetNameBytes = 35;
-inline constexpr char SetNameGap[] = "      ";
+inline constexpr int kSetNameBytes = 35;
+inline constexpr char kSetNameGap[] = "      ";
 
 // Entry tables are indexed by entry number, so slot 0 is never used.
 struct FileList {
     int16_t count = 0;
     int16_t top = 1;
     int16_t rows = 0;
-    char* text[MaxFileEntries + 1] = {};
-    uint8_t ticked[MaxFileEntries + 1] = {};
-    int16_t locked[MaxFileEntries + 1] = {};
+    char* text[kMaxFileEntries + 1] = {};
+    uint8_t ticked[kMaxFileEntries + 1] = {};
+    int16_t locked[kMaxFileEntries + 1] = {};
     // The file's name exactly as the directory holds it. The text shows the
     // name lower-cased, in code page 437 glyphs and possibly cut short, so
     // whoever opens the file uses this one. The sorts move it with the text.
-    char* name[MaxFileEntries + 1] = {};
+    char* name[kMaxFileEntries + 1] = {};
 };
 
 // True when findfirst finds an ordinary file for pattern.

@@ -26,8 +26,8 @@ namespace toolkit {
 namespace {
 
 void SetText(Menu* menu, int16_t item, const char* text) {
-    std::strncpy(menu->itemText[item], text, MenuTextMax);
-    menu->itemText[item][MenuTextMax] = '\0';
+    std::strncpy(menu->itemText[item], text, kMenuTextMax);
+    menu->itemText[item][kMenuTextMax] = '\0';
 }
 
 // Lets the user edit value (stored bytes: UTF-8, or any) in the prompt box,
@@ -35,9 +35,9 @@ void SetText(Menu* menu, int16_t item, const char* text) {
 // unchanged keeps its stored bytes, those without a glyph included.
 void PromptFor(const char* prompt, std::string* value) {
     std::string offered = ShownText(*value);
-    if (offered.size() > static_cast<std::size_t>(EditTextMax)) offered.resize(EditTextMax);
-    std::vector<char> text(EditTextMax + 1, '\0');
-    PromptBox(prompt, text.data(), offered.c_str(), EditTextMax);
+    if (offered.size() > static_cast<std::size_t>(kEditTextMax)) offered.resize(kEditTextMax);
+    std::vector<char> text(kEditTextMax + 1, '\0');
+    PromptBox(prompt, text.data(), offered.c_str(), kEditTextMax);
     if (offered == text.data()) return;
     value->assign(StoredText(text.data()));
 }
@@ -77,17 +77,17 @@ namespace {
 // hanging from (x, y).
 void SetUpKeyLegend(Menu* legend, int16_t x, int16_t y, uint8_t multiple, uint8_t options) {
     const int16_t items = options ? 4 : 3;
-    SetText(legend, LegendFinish, multiple ? MultipleFinishText : FinishText);
-    SetText(legend, LegendCancel, CancelText);
-    SetText(legend, LegendMove, MoveText);
-    if (options) SetText(legend, LegendOptions, OptionsText);
+    SetText(legend, kLegendFinish, multiple ? kMultipleFinishText : kFinishText);
+    SetText(legend, kLegendCancel, kCancelText);
+    SetText(legend, kLegendMove, kMoveText);
+    if (options) SetText(legend, kLegendOptions, kOptionsText);
     const int16_t secondColumn =
-        Narrow(TextInsetX + dospc::textwidth(legend->itemText[LegendFinish]) + 3 * TextInsetX);
+        Narrow(TextInsetX + dospc::textwidth(legend->itemText[kLegendFinish]) + 3 * TextInsetX);
     const int16_t secondRow = Narrow(TextInsetY + LineHeight + 2 * TextInsetY + 1);
-    legend->itemOffset[LegendFinish] = {TextInsetX, TextInsetY};
-    legend->itemOffset[LegendCancel] = {secondColumn, TextInsetY};
-    legend->itemOffset[LegendMove] = {TextInsetX, secondRow};
-    if (options) legend->itemOffset[LegendOptions] = {secondColumn, secondRow};
+    legend->itemOffset[kLegendFinish] = {TextInsetX, TextInsetY};
+    legend->itemOffset[kLegendCancel] = {secondColumn, TextInsetY};
+    legend->itemOffset[kLegendMove] = {TextInsetX, secondRow};
+    if (options) legend->itemOffset[kLegendOptions] = {secondColumn, secondRow};
     for (int16_t i = 1; i <= items; ++i) legend->itemState[i] = 0;
     legend->panelKind = PlainKind;
     legend->x = x;
@@ -177,7 +177,7 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
     main.itemEnabled[2] = pathOn;
     main.itemEnabled[3] = sortOn;
     main.itemEnabled[4] = 0;
-    std::strncpy(main.title, OptionsTitle, MenuTextMax);
+    std::strncpy(main.title, kOptionsTitle, kMenuTextMax);
     main.x = x;
     main.y = y;
     SetText(&sort, 1, "Name");
@@ -202,13 +202,13 @@ void RunOptionsMenu(int16_t x, int16_t y, uint8_t filespecOn, uint8_t pathOn, ui
             TakeBackMenu(depth);
             break;
         case 1:
-            PromptFor(FilespecPrompt, filespec);
+            PromptFor(kFilespecPrompt, filespec);
             WaitWhileButtons(1);
             TakeBackMenu(depth);
             *rescan = 1;
             break;
         case 2:
-            PromptFor(PathPrompt, path);
+            PromptFor(kPathPrompt, path);
             TakeFolder(path);
             WaitWhileButtons(1);
             TakeBackMenu(depth);

@@ -11,20 +11,20 @@
 namespace toolkit {
 
 // Legend items; the fourth exists only when the options menu may be opened.
-inline constexpr int16_t LegendFinish = 1;
-inline constexpr int16_t LegendCancel = 2;
-inline constexpr int16_t LegendMove = 3;
-inline constexpr int16_t LegendOptions = 4;
+inline constexpr int16_t kLegendFinish = 1;
+inline constexpr int16_t kLegendCancel = 2;
+inline constexpr int16_t kLegendMove = 3;
+inline constexpr int16_t kLegendOptions = 4;
 
-inline constexpr char FinishText[] = "enter";
-inline constexpr char MultipleFinishText[] = "^ent ";
-inline constexpr char CancelText[] = "esc";
-inline constexpr char MoveText[] = "move ";
-inline constexpr char OptionsText[] = "Opt";
+inline constexpr char kFinishText[] = "enter";
+inline constexpr char kMultipleFinishText[] = "^ent ";
+inline constexpr char kCancelText[] = "esc";
+inline constexpr char kMoveText[] = "move ";
+inline constexpr char kOptionsText[] = "Opt";
 
-inline constexpr char OptionsTitle[] = " OPTIONS ";
-inline constexpr char FilespecPrompt[] = "Enter New filespec";
-inline constexpr char PathPrompt[] = "          Enter New path          ";
+inline constexpr char kOptionsTitle[] = " OPTIONS ";
+inline constexpr char kFilespecPrompt[] = "Enter New filespec";
+inline constexpr char kPathPrompt[] = "          Enter New path          ";
 
 // Draws the legend as a panel of plain items hanging from the list box's
 // bottom left corner; a strip fills out the rest of the list box's width.

@@ -98,7 +98,7 @@ void DrawListBox(int16_t x, int16_t y, const char* line1, const char* line2, uin
     }
     const int32_t rowsBottom = y + *h + 3 * TextInsetY + rows * LineHeight;
     SetRect(track, x, Narrow(y + *h + TextInsetY), Narrow(right), Narrow(rowsBottom));
-    right += TextInsetX + (scroll ? ScrollBarWidth + 1 : 0);
+    right += TextInsetX + (scroll ? kScrollBarWidth + 1 : 0);
     if (right < x + width) right = x + width;
     SetRect(box, x, y, Narrow(right), Narrow(rowsBottom + TextInsetY + 1));
 
@@ -158,7 +158,7 @@ void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const ch
     // Without all its buffers the rows menu cannot be used; the box stays
     // empty and the menu's item count tells the caller.
     if (SaveStatus == 0) {
-        ShowListRows(menu, list, Narrow(x + TickColumnWidth), Narrow(y + TextInsetY + h), rows,
+        ShowListRows(menu, list, Narrow(x + kTickColumnWidth), Narrow(y + TextInsetY + h), rows,
                      list->top, 0);
     }
     ShowMouse();
@@ -181,8 +181,8 @@ void ShowListRows(Menu* menu, const FileList* list, int16_t x, int16_t y, int16_
     for (int16_t j = 1; j <= rows; ++j) {
         const int16_t e = Narrow(top + j - 1);
         const bool listed = e >= 1 && e <= list->count;
-        std::strncpy(menu->itemText[j], listed ? list->text[e] : "", MenuTextMax);
-        menu->itemText[j][MenuTextMax] = '\0';
+        std::strncpy(menu->itemText[j], listed ? list->text[e] : "", kMenuTextMax);
+        menu->itemText[j][kMenuTextMax] = '\0';
         if (filtered) menu->itemEnabled[j] = listed && list->locked[e] ? 0 : 1;
     }
     menu->shadow = 0;
@@ -208,11 +208,11 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
         if (!PointInRect(MouseX, MouseY, &bar->box) && !PointInRect(MouseX, MouseY, &bar->trough) &&
             !PointInRect(MouseX, MouseY, &bar->upBox) &&
             !PointInRect(MouseX, MouseY, &bar->downBox)) {
-            *result = ListOutside;
+            *result = kListOutside;
             return;
         }
     }
-    *result = ListNothingPicked;
+    *result = kListNothingPicked;
     if (list->count < 1) return;
     RefreshThumbSize(bar, list);
     RefreshThumbPosition(bar, list);
@@ -233,7 +233,7 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
     if (KeyHit && KeyKind == kKeyRight) ToggleHighlight(menu);
     if (KeyHit && !IsPagingKey(KeyKind) && IsDialogKey(KeyChar)) {
         UsingMouse = 1;
-        *result = ListKeyForDialog;
+        *result = kListKeyForDialog;
         return;
     }
     if (choice > 0 && menu->itemEnabled[choice] == 1) {
@@ -278,11 +278,11 @@ void PollFileList(Menu* menu, FileList* list, ScrollBar* bar, uint8_t scroll, ui
         uint8_t inside = 0;
         PollScrollBar(bar, &step, &dragged, &notMine, &outside, &inside);
         if (notMine) {
-            *result = ListKeyNotForBar;
+            *result = kListKeyNotForBar;
         } else if (outside) {
-            *result = ListOutside;
+            *result = kListOutside;
         } else if (!inside) {
-            *result = ListBarHandled;
+            *result = kListBarHandled;
         }
         int16_t& top = list->top;
         const int16_t count = list->count;

@@ -13,14 +13,14 @@
 namespace toolkit {
 
 // PollFileList results besides the entry numbers 1 to count.
-inline constexpr int16_t ListNothingPicked = -1;
-inline constexpr int16_t ListKeyNotForBar = -2;
-inline constexpr int16_t ListOutside = -3;
-inline constexpr int16_t ListBarHandled = -4;
-inline constexpr int16_t ListKeyForDialog = -5;
+inline constexpr int16_t kListNothingPicked = -1;
+inline constexpr int16_t kListKeyNotForBar = -2;
+inline constexpr int16_t kListOutside = -3;
+inline constexpr int16_t kListBarHandled = -4;
+inline constexpr int16_t kListKeyForDialog = -5;
 
 // Pixels between the rows menu's left edge and the list box's.
-inline constexpr int16_t TickColumnWidth = 15;
+inline constexpr int16_t kTickColumnWidth = 15;
 
 // Opens nothing on an empty list: box is then the single point (x, y).
 void OpenFileListView(int16_t x, int16_t y, Menu* menu, FileList* list, const char* line1,

@@ -87,7 +87,7 @@ int16_t PacedStep(Part part, int16_t stepSize) {
     const uint64_t now = dospc::ElapsedUs();
     if (presses > 0 || pressesRight > 0 || (down && part != fileselState.heldPart)) {
         fileselState.heldPart = down ? part : Part::kNone;
-        fileselState.nextStepUs = now + ScrollRepeatDelayUs;
+        fileselState.nextStepUs = now + kScrollRepeatDelayUs;
         return stepSize;
     }
     if (!down) {
@@ -95,7 +95,7 @@ int16_t PacedStep(Part part, int16_t stepSize) {
         return 0;
     }
     if (now < fileselState.nextStepUs) return 0;
-    fileselState.nextStepUs = std::max(fileselState.nextStepUs + ScrollRepeatIntervalUs, now);
+    fileselState.nextStepUs = std::max(fileselState.nextStepUs + kScrollRepeatIntervalUs, now);
     return stepSize;
 }
 
@@ -126,7 +126,7 @@ void BuildScrollBar(const Rect* track, ScrollBar* bar) {
     HideMouse();
     dospc::setwritemode(dospc::COPY_PUT);
     const int16_t left = Narrow(track->right + 1);
-    const int16_t right = Narrow(track->right + ScrollBarWidth);
+    const int16_t right = Narrow(track->right + kScrollBarWidth);
     SetRect(&bar->trough, left, track->top + ArrowBoxHeight, right, track->bottom - ArrowBoxHeight);
     SetRect(&bar->upBox, left, track->top, right, track->top + ArrowBoxHeight);
     SetRect(&bar->downBox, left, track->bottom - ArrowBoxHeight, right, track->bottom);

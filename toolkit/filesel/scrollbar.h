@@ -23,7 +23,7 @@ struct ScrollBar {
 };
 
 inline constexpr int16_t ArrowBoxHeight = 19;
-inline constexpr int16_t ScrollBarWidth = 21;
+inline constexpr int16_t kScrollBarWidth = 21;
 inline constexpr int16_t KnobInset = 4;
 
 // Bar settings, shared by every bar (fileselState.barColours).
@@ -40,8 +40,8 @@ inline int16_t& DragXorBase = fileselState.barColours.DragXorBase;
 
 // A held press on an arrow box or in the trough steps at once, again after
 // the delay and then at the repeat interval, by the machine's clock.
-inline constexpr uint64_t ScrollRepeatDelayUs = 400'000;
-inline constexpr uint64_t ScrollRepeatIntervalUs = 50'000;
+inline constexpr uint64_t kScrollRepeatDelayUs = 400'000;
+inline constexpr uint64_t kScrollRepeatIntervalUs = 50'000;
 
 // n colours (0: ColourCount): 2 picks the monochrome set; 4, 16 and 256 the
 // colour set; anything else changes nothing.

@@ -45,7 +45,7 @@ bool MoreThanMaxFiles(const std::string& pattern) {
     int n = 0;
     for (int found = dospc::findfirst(pattern.c_str(), &block, dospc::FA_NORMAL); found == 0;
          found = dospc::findnext(&block)) {
-        if (++n > MaxFileEntries) return true;
+        if (++n > kMaxFileEntries) return true;
     }
     return false;
 }
@@ -100,7 +100,7 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 pattern = PatternOf(*path, *filespec);
                 if (!AnyFileMatches(pattern.c_str())) {
                     KeyHit = 0;
-                    ShowPatternMessage(pattern, NotValidAtScan);
+                    ShowPatternMessage(pattern, kNotValidAtScan);
                     if (!listed && OptionsAtEmptyStart && options && (filespecOn || pathOn)) {
                         // Nothing to list: the options menu hangs from the
                         // dialog's empty frame, where it opens over a list.
@@ -128,7 +128,7 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     // for a pattern that matches nothing.
                     KeyHit = 0;
                     ShowPatternMessage(pattern,
-                                       MoreThanMaxFiles(pattern) ? TooManyFiles : NoMemoryForList);
+                                       MoreThanMaxFiles(pattern) ? kTooManyFiles : kNoMemoryForList);
                     *ticks = 0;
                     *chosen = -1;
                     return;
@@ -148,11 +148,11 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 break;
             }
             case Stage::kLayout:
-                scroll = list->count > PageRows;
-                list->rows = scroll ? PageRows : list->count;
-                if (sortKind == SortByNameKind) {
+                scroll = list->count > kPageRows;
+                list->rows = scroll ? kPageRows : list->count;
+                if (sortKind == kSortByNameKind) {
                     SortByName(list, ascending);
-                } else if (sortKind == SortByDateTimeKind) {
+                } else if (sortKind == kSortByDateTimeKind) {
                     SortByDateTime(list, path->c_str(), ascending);
                 }
                 stage = Stage::kDraw;
@@ -167,7 +167,7 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     FreeMenu(&rows);
                     FreeMenu(&legend);
                     KeyHit = 0;
-                    ShowPatternMessage(pattern, NoMemoryForList);
+                    ShowPatternMessage(pattern, kNoMemoryForList);
                     *ticks = 0;
                     *chosen = -1;
                     return;
@@ -181,13 +181,13 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 WaitInput(1);
                 const bool keyArrived = KeyHit != 0;
                 if (!keyArrived && PointInRect(MouseX, MouseY, &legend.box)) ClickPanel(&legend);
-                if (legend.itemState[LegendFinish]) done = 1;
-                if (legend.itemState[LegendCancel]) {
+                if (legend.itemState[kLegendFinish]) done = 1;
+                if (legend.itemState[kLegendCancel]) {
                     *ticks = 0;
                     stage = Stage::kEnd;
                     break;
                 }
-                if (legend.itemState[LegendMove]) {
+                if (legend.itemState[kLegendMove]) {
                     RestoreToDepth(depth);
                     WaitInput(1);
                     Rect r = box;
@@ -200,14 +200,14 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     stage = Stage::kDraw;
                     break;
                 }
-                if (options && legend.itemState[LegendOptions]) {
+                if (options && legend.itemState[kLegendOptions]) {
                     stage = Stage::kOptions;
                     break;
                 }
                 if ((!done && keyArrived) || PointInRect(MouseX, MouseY, &box)) {
                     PollFileList(&rows, list, &bar, scroll, filtered, &result);
                 }
-                if (result == ListKeyForDialog) {
+                if (result == kListKeyForDialog) {
                     if (KeyKind == kKeyEsc) {
                         *ticks = 0;
                         stage = Stage::kEnd;
@@ -231,9 +231,9 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                 WaitWhileButtons(1);
                 uint8_t rescan = 0;
                 RunOptionsMenu(
-                    Narrow(legend.box.left + legend.itemOffset[LegendOptions].dx +
+                    Narrow(legend.box.left + legend.itemOffset[kLegendOptions].dx +
                            dospc::textwidth("XXX")),
-                    Narrow(legend.box.top + legend.itemOffset[LegendOptions].dy + LineHeight),
+                    Narrow(legend.box.top + legend.itemOffset[kLegendOptions].dy + LineHeight),
                     filespecOn, pathOn, sortOn, &ascending, filespec, path, &sortKind, &rescan);
                 pattern = PatternOf(*path, *filespec);
                 bool matches = AnyFileMatches(pattern.c_str());
@@ -256,14 +256,14 @@ void SelectFile(const char* line1, const char* line2, int16_t x, int16_t y, std:
                     matches = AnyFileMatches(pattern.c_str());
                 }
                 if (!matches && (filespecOn || pathOn)) {
-                    ShowPatternMessage(pattern, NotValidAfterOptions);
+                    ShowPatternMessage(pattern, kNotValidAfterOptions);
                     break;  // the options menu again
                 }
                 // A folder too big to list is no better than an empty one:
                 // the user is told and gets the menu again, rather than a
                 // dialog that ends with nothing picked.
                 if (rescan && MoreThanMaxFiles(pattern)) {
-                    ShowPatternMessage(pattern, TooManyFiles);
+                    ShowPatternMessage(pattern, kTooManyFiles);
                     break;
                 }
                 // The dialog comes back worked by mouse, however the menu

@@ -12,12 +12,12 @@
 
 namespace toolkit {
 
-inline constexpr int16_t PageRows = 8;
-inline constexpr char NotValidAtScan[] = " not valid.";
-inline constexpr char NotValidAfterOptions[] = " not valid";
+inline constexpr int16_t kPageRows = 8;
+inline constexpr char kNotValidAtScan[] = " not valid.";
+inline constexpr char kNotValidAfterOptions[] = " not valid";
 // Told when a pattern matches but its list cannot be built.
-inline constexpr char TooManyFiles[] = ": more than 500 files.";
-inline constexpr char NoMemoryForList[] = ": not enough memory for the list.";
+inline constexpr char kTooManyFiles[] = ": more than 500 files.";
+inline constexpr char kNoMemoryForList[] = ": not enough memory for the list.";
 
 // When set, a dialog whose pattern matches no file at its start shows its
 // " not valid." message, then its frame and its options menu, so that a

@@ -24,10 +24,10 @@ namespace {
 constexpr int kLeastMessageColumns = 15;
 
 void ExchangeEntries(FileList* list, int16_t s, int16_t d) {
-    char held[EntryTextSize];
-    std::memcpy(held, list->text[s], EntryTextSize);
-    std::memcpy(list->text[s], list->text[d], EntryTextSize);
-    std::memcpy(list->text[d], held, EntryTextSize);
+    char held[kEntryTextSize];
+    std::memcpy(held, list->text[s], kEntryTextSize);
+    std::memcpy(list->text[s], list->text[d], kEntryTextSize);
+    std::memcpy(list->text[d], held, kEntryTextSize);
     std::swap(list->ticked[s], list->ticked[d]);
     std::swap(list->locked[s], list->locked[d]);
     std::swap(list->name[s], list->name[d]);
@@ -120,13 +120,13 @@ void ShowStandBy(const char* message) {
     TextBox(2, Narrow(l + 2), 10, 10, -1, -1, true, &r, &SaveStatus);
     TextLine(message, &r, 3, &SaveStatus);
     dospc::moveto(r.left, r.top + 2 * LineHeight);
-    TextLine(StandByText, &r, 3, &SaveStatus);
+    TextLine(kStandByText, &r, 3, &SaveStatus);
     ShowMouse();
 }
 
 void SortByName(FileList* list, uint8_t ascending) {
     const int16_t depth = SaveDepth;
-    ShowStandBy(ascending ? NameAscendingMessage : NameDescendingMessage);
+    ShowStandBy(ascending ? kNameAscendingMessage : kNameDescendingMessage);
     const int16_t n = list->count;
     for (int16_t s = 1; s <= n - 1; ++s) {
         for (int16_t d = n; d >= s + 1; --d) {
@@ -139,7 +139,7 @@ void SortByName(FileList* list, uint8_t ascending) {
 
 void SortByDateTime(FileList* list, const char* path, uint8_t ascending) {
     const int16_t depth = SaveDepth;
-    ShowStandBy(ascending ? DateAscendingMessage : DateDescendingMessage);
+    ShowStandBy(ascending ? kDateAscendingMessage : kDateDescendingMessage);
     const std::string prefix = TrimmedPath(path);
     std::string full;
     const int16_t n = list->count;

@@ -9,15 +9,15 @@
 namespace toolkit {
 
 // SortKind values.
-inline constexpr int16_t SortByNameKind = 1;
-inline constexpr int16_t SortByExtensionKind = 2;  // offered greyed; sorts nothing
-inline constexpr int16_t SortByDateTimeKind = 3;
+inline constexpr int16_t kSortByNameKind = 1;
+inline constexpr int16_t kSortByExtensionKind = 2;  // offered greyed; sorts nothing
+inline constexpr int16_t kSortByDateTimeKind = 3;
 
-inline constexpr char NameAscendingMessage[] = "Sorting by name (Ascending).";
-inline constexpr char NameDescendingMessage[] = "Sorting by name (desc}ing).";
-inline constexpr char DateAscendingMessage[] = "Sorting by date-time (Ascending).";
-inline constexpr char DateDescendingMessage[] = "Sorting by date-time (desc}ing).";
-inline constexpr char StandByText[] = "stand by";
+inline constexpr char kNameAscendingMessage[] = "Sorting by name (Ascending).";
+inline constexpr char kNameDescendingMessage[] = "Sorting by name (desc}ing).";
+inline constexpr char kDateAscendingMessage[] = "Sorting by date-time (Ascending).";
+inline constexpr char kDateDescendingMessage[] = "Sorting by date-time (desc}ing).";
+inline constexpr char kStandByText[] = "stand by";
 
 // Saves the screen under the box as the newest saved area; the sort gives
 // it back when it ends.

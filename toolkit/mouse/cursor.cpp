@@ -3,19 +3,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "dospc/dos/dos.h"
+#include "dospc/file_handle.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/narrow.h"
 
 namespace toolkit {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Reads one mask word stored high byte first; false at the end of the file.
 bool ReadMaskWord(std::FILE* file, uint16_t* word) {
@@ -36,7 +32,7 @@ void LoadCursorFile(const char* name, int16_t* status) {
     }
     *status = 0;
     {
-        const std::unique_ptr<std::FILE, FileCloser> file(opened);
+        const dospc::FileHandle file(opened);
         // A hot spot byte past the end of the file reads as -1.
         mouseState.cursorWork.hotX = Narrow(std::getc(file.get()));
         mouseState.cursorWork.hotY = Narrow(std::getc(file.get()));

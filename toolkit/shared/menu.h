@@ -11,15 +11,15 @@
 namespace toolkit {
 
 // Item tables are indexed by item number, so entry 0 of each is never used.
-inline constexpr int16_t MaxMenuItems = 70;
-inline constexpr int16_t MaxPanelItems = 24;
+inline constexpr int16_t kMaxMenuItems = 70;
+inline constexpr int16_t kMaxPanelItems = 24;
 
 // An item text buffer and the title: 79 characters and the terminating zero.
-inline constexpr int16_t MenuTextSize = 80;
-inline constexpr int16_t MenuTextMax = MenuTextSize - 1;
+inline constexpr int16_t kMenuTextSize = 80;
+inline constexpr int16_t kMenuTextMax = kMenuTextSize - 1;
 
 // An item whose text is exactly this is drawn as a separator line.
-inline constexpr char SeparatorText[] = "_";
+inline constexpr char kSeparatorText[] = "_";
 
 // panelKind values.
 inline constexpr int16_t CheckBoxKind = 1;
@@ -33,10 +33,10 @@ struct ItemOffset {
 };
 
 struct Menu {
-    char* itemText[MaxMenuItems + 1] = {};
-    uint8_t itemEnabled[MaxMenuItems + 1] = {};
-    ItemOffset itemOffset[MaxPanelItems + 1] = {};
-    uint8_t itemState[MaxPanelItems + 1] = {};
+    char* itemText[kMaxMenuItems + 1] = {};
+    uint8_t itemEnabled[kMaxMenuItems + 1] = {};
+    ItemOffset itemOffset[kMaxPanelItems + 1] = {};
+    uint8_t itemState[kMaxPanelItems + 1] = {};
     int16_t exitItem1 = -1;
     int16_t exitItem2 = -1;
     int16_t lastShown = 0;
@@ -50,13 +50,13 @@ struct Menu {
     Rect cancelBox = {};
     Rect dragBox = {};
     Rect highlight = {};
-    char title[MenuTextSize] = {};
+    char title[kMenuTextSize] = {};
     int16_t panelCount = 0;
     int16_t itemCount = 0;
     int16_t current = 0;
     uint8_t shadow = 0;
-    uint8_t itemHotChar[MaxMenuItems + 1] = {};
-    uint8_t itemHotScan[MaxMenuItems + 1] = {};
+    uint8_t itemHotChar[kMaxMenuItems + 1] = {};
+    uint8_t itemHotScan[kMaxMenuItems + 1] = {};
 };
 
 }  // namespace toolkit

@@ -23,10 +23,6 @@ constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLastControlChar = 26;
 constexpr int16_t kEscPauseMs = 375;
 
-int16_t S16(int value) {
-    return Narrow(value);
-}
-
 // Keys the editor handles itself besides characters and Backspace.
 bool IsEditingKind(uint16_t kind) {
     return kind == kKeyHome || kind == kKeyEnd || kind == kKeyDel || kind == kKeyEsc ||
@@ -91,7 +87,7 @@ struct Editor {
 
 void PlaceCaret(int16_t x, int16_t y, int16_t col) {
     HideCaret();
-    CaretX = S16(x + (col - 1) * CharWidth);
+    CaretX = Narrow(x + (col - 1) * CharWidth);
     CaretY = y;
     dospc::moveto(CaretX, CaretY);
 }
@@ -99,13 +95,13 @@ void PlaceCaret(int16_t x, int16_t y, int16_t col) {
 void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, bool insert,
               char* text, int16_t fill, int16_t pen, bool bevel, int16_t columns) {
     using namespace dospc;
-    if (maxLen > EditTextMax) maxLen = EditTextMax;
+    if (maxLen > kEditTextMax) maxLen = kEditTextMax;
     if (maxLen < 1) maxLen = 1;
-    if (std::strlen(text) > static_cast<size_t>(EditTextMax)) text[EditTextMax] = '\0';
+    if (std::strlen(text) > static_cast<size_t>(kEditTextMax)) text[kEditTextMax] = '\0';
     if (columns < 1) columns = maxLen;
     // The field ends where the screen does; a longer text scrolls in it.
     const int room = (ScreenRect.right - padX - x) / (CharWidth > 0 ? CharWidth : 1);
-    if (columns > room) columns = S16(room);
+    if (columns > room) columns = Narrow(room);
     if (columns < 1) columns = 1;
 
     setwritemode(COPY_PUT);
@@ -120,13 +116,13 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
     editor.text = text;
 
     Rect field;
-    SetRect(&field, S16(x - padX), S16(y - padY), S16(x + padX + columns * CharWidth),
-            S16(y + padY + LineHeight));
+    SetRect(&field, Narrow(x - padX), Narrow(y - padY), Narrow(x + padX + columns * CharWidth),
+            Narrow(y + padY + LineHeight));
     HideMouse();
     setcolor(fill);
     FillRect(&field);
     ShowMouse();
-    y = S16(y + LineHeight);
+    y = Narrow(y + LineHeight);
     editor.x = x;
     editor.y = y;
     if (bevel) {
@@ -148,7 +144,7 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
     bool first = true;
 
     for (;;) {
-        PlaceCaret(x, y, S16(col - static_cast<int>(editor.first)));
+        PlaceCaret(x, y, Narrow(col - static_cast<int>(editor.first)));
         KeyHit = 0;
         KeyKind = 0;
         WaitInput(1);
@@ -181,10 +177,10 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
                     text[col - 1] = ch;
                 }
             }
-            col = S16(col + 1 > maxLen ? maxLen : col + 1);
+            col = Narrow(col + 1 > maxLen ? maxLen : col + 1);
             editor.Follow(col);
         } else if (KeyChar == kBackspace && col > 1) {
-            col = S16(col - 1);
+            col = Narrow(col - 1);
             RemoveAt(text, static_cast<size_t>(col - 1));
             editor.Follow(col);
         }
@@ -194,11 +190,11 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
         switch (KeyKind) {
             case kKeyRight:
                 if (col < maxLen && std::strlen(text) >= static_cast<size_t>(col))
-                    col = S16(col + 1);
+                    col = Narrow(col + 1);
                 editor.Follow(col);
                 break;
             case kKeyLeft:
-                if (col > 1) col = S16(col - 1);
+                if (col > 1) col = Narrow(col - 1);
                 editor.Follow(col);
                 break;
             case kKeyHome:
@@ -207,7 +203,7 @@ void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, 
                 break;
             case kKeyEnd: {
                 const int end = static_cast<int>(std::strlen(text)) + 1;
-                col = S16(end > maxLen ? maxLen : end);
+                col = Narrow(end > maxLen ? maxLen : end);
                 editor.Follow(col);
                 break;
             }
@@ -257,8 +253,8 @@ void PromptBox(const char* prompt, char* text, const char* initial, int16_t maxL
     std::string start = initial;
     const size_t promptLength = std::strlen(prompt);
     const size_t widest = std::max(start.size(), promptLength);
-    if (maxLen < 1) maxLen = S16(std::min<size_t>(widest, EditTextMax));
-    if (maxLen > EditTextMax) maxLen = EditTextMax;
+    if (maxLen < 1) maxLen = Narrow(std::min<size_t>(widest, kEditTextMax));
+    if (maxLen > kEditTextMax) maxLen = kEditTextMax;
     if (start.size() > static_cast<size_t>(maxLen)) start.resize(static_cast<size_t>(maxLen));
     int w = promptLength > start.size() ? textwidth(prompt) + 2 * TextInsetX
                                         : textwidth(start.c_str()) + TextInsetX;
@@ -266,18 +262,18 @@ void PromptBox(const char* prompt, char* text, const char* initial, int16_t maxL
     const int cy = ScreenRect.bottom / 3;
     // A wide box moves left, then narrows, so that it and its shadow stay
     // on the screen; the field then shows part of the text.
-    int16_t columns = S16(widest);
+    int16_t columns = Narrow(widest);
     const int lastRight = ScreenRect.right - ShadowDX;
     if (cx + w > lastRight) {
         cx = std::max(lastRight - w, ScreenRect.left + TextInsetX);
         if (cx + w > lastRight) {
             w = lastRight - cx;
-            columns = S16((w - TextInsetX) / CharWidth);
+            columns = Narrow((w - TextInsetX) / CharWidth);
         }
     }
     Rect box;
-    SetRect(&box, S16(cx - TextInsetX), S16(cy), S16(cx + w),
-            S16(cy + 2 * LineHeight + 2 * TextInsetY));
+    SetRect(&box, Narrow(cx - TextInsetX), Narrow(cy), Narrow(cx + w),
+            Narrow(cy + 2 * LineHeight + 2 * TextInsetY));
     const int16_t depth = SaveDepth;
     SaveAreaWithShadow(&box);
     HideMouse();
@@ -286,12 +282,12 @@ void PromptBox(const char* prompt, char* text, const char* initial, int16_t maxL
     FillRect(&box);
     setcolor(FrameColour);
     FrameRect(&box);
-    DrawTextAt(S16(cx), S16(cy + LineHeight), prompt, TextColour);
+    DrawTextAt(Narrow(cx), Narrow(cy + LineHeight), prompt, TextColour);
     ShowMouse();
 
     std::memcpy(text, start.c_str(), start.size() + 1);
     WaitWhileButtons(1);
-    EditLine(S16(cx), S16(cy + LineHeight), 2, 0, maxLen, true, text, WindowColour, TextColour,
+    EditLine(Narrow(cx), Narrow(cy + LineHeight), 2, 0, maxLen, true, text, WindowColour, TextColour,
              false, columns);
     KeyHit = 0;
     // Nothing to give back when the box could not be saved; the area below

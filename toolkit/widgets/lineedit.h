@@ -8,7 +8,7 @@ namespace toolkit {
 
 // The longest text the editor works with: a Linux path (PATH_MAX less its
 // terminator).
-inline constexpr int16_t EditTextMax = 4095;
+inline constexpr int16_t kEditTextMax = 4095;
 
 // Removes the caret and puts it (and the drawing position) before column col
 // (1 = before the first character) of the field whose base line starts at x, y.
@@ -20,7 +20,7 @@ void PlaceCaret(int16_t x, int16_t y, int16_t col);
 // field shows `columns` characters (0: maxLen), fewer when the screen ends
 // first; a longer text scrolls sideways so the caret always shows. The first
 // character typed replaces the whole text; characters 128 to 255 (code page
-// 437) are typed like any other. maxLen and the text are cut to EditTextMax.
+// 437) are typed like any other. maxLen and the text are cut to kEditTextMax.
 void EditLine(int16_t x, int16_t y, int16_t padX, int16_t padY, int16_t maxLen, bool insert,
               char* text, int16_t fill, int16_t pen, bool bevel, int16_t columns = 0);
 

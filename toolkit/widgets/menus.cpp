@@ -27,10 +27,6 @@ constexpr uint16_t kCancelBeepMs = 50;
 constexpr int kCancelFlashes = 4;
 constexpr int16_t kCancelFlashMs = 250;
 
-int16_t S16(int value) {
-    return Narrow(value);
-}
-
 bool PointerIn(const Rect* r) {
     return PointInRect(MouseX, MouseY, r) == 1;
 }
@@ -40,7 +36,7 @@ void ApplyTextJustify() {
 }
 
 int16_t ShownCount(const Menu* menu) {
-    return menu->lastShown < MaxMenuItems ? menu->lastShown : MaxMenuItems;
+    return menu->lastShown < kMaxMenuItems ? menu->lastShown : kMaxMenuItems;
 }
 
 const char* ItemText(const Menu* menu, int16_t i) {
@@ -156,12 +152,12 @@ void WaitKeyOrNewPress() {
 // The keyboard pass; a left press hands over to the mouse pass.
 void KeyboardPass(int16_t* choice, Menu* menu) {
     *choice = menu->current;
-    MouseX = S16(menu->x + 7);
-    MouseY = S16(menu->y + LineHeight / 2);
+    MouseX = Narrow(menu->x + 7);
+    MouseY = Narrow(menu->y + LineHeight / 2);
     Rect bar;
     for (;;) {
         if (*choice > 0) {
-            MouseY = S16(menu->y + TextInsetY + *choice * LineHeight - 4);
+            MouseY = Narrow(menu->y + TextInsetY + *choice * LineHeight - 4);
             HighlightItem(choice, menu, &bar);
         }
         MoveMouse(MouseX, MouseY);
@@ -205,17 +201,17 @@ void KeyboardPass(int16_t* choice, Menu* menu) {
 }  // namespace
 
 void InitMenu(int16_t count, Menu* menu, int16_t* status) {
-    if (count > MaxMenuItems) {
+    if (count > kMaxMenuItems) {
         *status = kNoMemory;
         return;
     }
     *status = kDone;
     for (int16_t i = 1; i <= count; ++i) {
-        auto* buffer = static_cast<char*>(dospc::farmalloc(MenuTextSize));
+        auto* buffer = static_cast<char*>(dospc::farmalloc(kMenuTextSize));
         if (buffer == nullptr) {
             // The buffers taken so far are counted so that FreeMenu gives
             // back exactly those.
-            menu->itemCount = S16(i - 1);
+            menu->itemCount = Narrow(i - 1);
             *status = kNoMemory;
             return;
         }
@@ -236,7 +232,7 @@ void InitMenu(int16_t count, Menu* menu, int16_t* status) {
 }
 
 void FreeMenu(Menu* menu) {
-    const int16_t count = menu->itemCount < MaxMenuItems ? menu->itemCount : MaxMenuItems;
+    const int16_t count = menu->itemCount < kMaxMenuItems ? menu->itemCount : kMaxMenuItems;
     for (int16_t i = 1; i <= count; ++i) {
         if (menu->itemText[i] != nullptr) {
             dospc::farfree(menu->itemText[i]);
@@ -264,32 +260,32 @@ void DrawMenu(Menu* menu, bool save) {
             widestLength = length;
         }
     }
-    const int16_t w = S16(textwidth(widest));
-    SetRect(&menu->box, menu->x, menu->y, S16(menu->x + w + 2 * TextInsetX),
-            S16(menu->y + menu->lastShown * LineHeight + 2 * TextInsetY));
+    const int16_t w = Narrow(textwidth(widest));
+    SetRect(&menu->box, menu->x, menu->y, Narrow(menu->x + w + 2 * TextInsetX),
+            Narrow(menu->y + menu->lastShown * LineHeight + 2 * TextInsetY));
 
     // The right and bottom edges are kept on the screen, the shadow counted
     // whether or not there is one. That pull never takes a box that was
     // on the screen past its left or top edge: a box too big for the
     // screen keeps its "!" box in view and runs off the other side.
     if (menu->box.right + ShadowDX > ScreenRect.right) {
-        int16_t excess = S16(menu->box.right - ScreenRect.right + ShadowDX);
+        int16_t excess = Narrow(menu->box.right - ScreenRect.right + ShadowDX);
         if (menu->box.left >= ScreenRect.left && menu->box.left - excess < ScreenRect.left) {
-            excess = S16(menu->box.left - ScreenRect.left);
+            excess = Narrow(menu->box.left - ScreenRect.left);
         }
-        menu->box.left = S16(menu->box.left - excess);
-        menu->box.right = S16(menu->box.right - excess);
-        menu->x = S16(menu->x - excess);
-        menu->right = S16(menu->right - excess);
+        menu->box.left = Narrow(menu->box.left - excess);
+        menu->box.right = Narrow(menu->box.right - excess);
+        menu->x = Narrow(menu->x - excess);
+        menu->right = Narrow(menu->right - excess);
     }
     if (menu->box.bottom + ShadowDY > ScreenRect.bottom) {
-        int16_t excess = S16(menu->box.bottom - ScreenRect.bottom + ShadowDY);
+        int16_t excess = Narrow(menu->box.bottom - ScreenRect.bottom + ShadowDY);
         if (menu->box.top >= ScreenRect.top && menu->box.top - excess < ScreenRect.top) {
-            excess = S16(menu->box.top - ScreenRect.top);
+            excess = Narrow(menu->box.top - ScreenRect.top);
         }
-        menu->box.top = S16(menu->box.top - excess);
-        menu->box.bottom = S16(menu->box.bottom - excess);
-        menu->y = S16(menu->y - excess);
+        menu->box.top = Narrow(menu->box.top - excess);
+        menu->box.bottom = Narrow(menu->box.bottom - excess);
+        menu->y = Narrow(menu->y - excess);
     }
     menu->right = menu->box.right;
 
@@ -310,7 +306,7 @@ void DrawMenu(Menu* menu, bool save) {
 
     for (int16_t i = menu->firstShown; i <= ShownCount(menu); ++i) {
         moveto(menu->x + TextInsetX, menu->y + TextInsetY + i * LineHeight);
-        if (SameText(ItemText(menu, i), SeparatorText) == 1) {
+        if (SameText(ItemText(menu, i), kSeparatorText) == 1) {
             moverel(-TextInsetX, -LineHeight / 2);
             setcolor(FrameColour);
             linerel(2 * TextInsetX + w, 0);
@@ -324,7 +320,7 @@ void DrawMenu(Menu* menu, bool save) {
 
     if (UsingMouse == 0) {
         MouseX = menu->x;
-        MouseY = S16(menu->y + LineHeight / 2);
+        MouseY = Narrow(menu->y + LineHeight / 2);
         MoveMouse(MouseX, MouseY);
     }
     ShowMouse();
@@ -336,8 +332,8 @@ void DrawMenuTitle(Menu* menu, bool save) {
     SaveColour();
     HideMouse();
     setwritemode(COPY_PUT);
-    const int16_t base = S16(menu->y - TextInsetY);
-    const int16_t top = S16(base - LineHeight);
+    const int16_t base = Narrow(menu->y - TextInsetY);
+    const int16_t top = Narrow(base - LineHeight);
     SetRect(&menu->titleBar, menu->x, top, menu->right, menu->y);
 
     if (save) {
@@ -350,8 +346,8 @@ void DrawMenuTitle(Menu* menu, bool save) {
     if (menu->shadow != 0) {
         // The strip right of the bar; the box below casts its own shadow.
         Rect strip;
-        SetRect(&strip, S16(menu->titleBar.right + 1), S16(menu->titleBar.top + ShadowDY),
-                S16(menu->titleBar.right + ShadowDX), S16(menu->titleBar.bottom + ShadowDY));
+        SetRect(&strip, Narrow(menu->titleBar.right + 1), Narrow(menu->titleBar.top + ShadowDY),
+                Narrow(menu->titleBar.right + ShadowDX), Narrow(menu->titleBar.bottom + ShadowDY));
         setcolor(ShadowColour);
         FillRect(&strip);
     }
@@ -360,8 +356,8 @@ void DrawMenuTitle(Menu* menu, bool save) {
 
     moveto(menu->x, base);
     setcolor(TitleGlyphColour);
-    outtext(CancelGlyph);
-    const int16_t glyphEnd = S16(getx());
+    outtext(kCancelGlyph);
+    const int16_t glyphEnd = Narrow(getx());
 
     setcolor(TitleTextColour);
     moveto(menu->x + ((menu->right - menu->x) - textwidth(menu->title)) / 2 + 1, base);
@@ -369,9 +365,9 @@ void DrawMenuTitle(Menu* menu, bool save) {
 
     setcolor(TitleGlyphColour);
     moveto(menu->right - CharWidth, base);
-    outtext(DragGlyph);
+    outtext(kDragGlyph);
 
-    SetRect(&menu->dragBox, S16(menu->right - CharWidth), top, menu->right, menu->y);
+    SetRect(&menu->dragBox, Narrow(menu->right - CharWidth), top, menu->right, menu->y);
     SetRect(&menu->cancelBox, menu->x, top, glyphEnd, menu->y);
     setcolor(FrameColour);
     FrameRect(&menu->dragBox);
@@ -472,11 +468,11 @@ void RunMenu(Menu* menu, int16_t* choice, bool titleActive) {
 
 void PlaceSubMenu(const Menu* parent, Menu* sub) {
     sub->x = parent->highlight.right;
-    sub->y = S16(parent->highlight.top - TextInsetY);
+    sub->y = Narrow(parent->highlight.top - TextInsetY);
     if (UsingMouse == 0) {
         KeyHit = 0;
-        MouseX = S16(sub->x + 7);
-        MouseY = S16(sub->y + TextInsetY + LineHeight / 2);
+        MouseX = Narrow(sub->x + 7);
+        MouseY = Narrow(sub->y + TextInsetY + LineHeight / 2);
         MoveMouse(MouseX, MouseY);
     }
 }
@@ -495,17 +491,17 @@ void DragMenu(Menu* menu) {
     setcolor(TextColour);
 
     Rect r = menu->box;
-    r.top = S16(r.top - (LineHeight + TextInsetY));
+    r.top = Narrow(r.top - (LineHeight + TextInsetY));
     if (menu->shadow != 0) {
-        r.right = S16(r.right + ShadowDX);
-        r.bottom = S16(r.bottom + ShadowDY);
+        r.right = Narrow(r.right + ShadowDX);
+        r.bottom = Narrow(r.bottom + ShadowDY);
     }
     DragOutline(&r, MouseX, MouseY);
     if (menu->shadow != 0) {
-        r.right = S16(r.right - ShadowDX);
-        r.bottom = S16(r.bottom - ShadowDY);
+        r.right = Narrow(r.right - ShadowDX);
+        r.bottom = Narrow(r.bottom - ShadowDY);
     }
-    r.top = S16(r.top + LineHeight + TextInsetY);
+    r.top = Narrow(r.top + LineHeight + TextInsetY);
     menu->box = r;
     menu->x = r.left;
     menu->y = r.top;

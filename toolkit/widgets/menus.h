@@ -9,16 +9,16 @@
 namespace toolkit {
 
 // Title-bar glyphs: the cancel box at the left, the drag box at the right.
-inline constexpr char CancelGlyph[] = "!";
-inline constexpr char DragGlyph[] = "D";
+inline constexpr char kCancelGlyph[] = "!";
+inline constexpr char kDragGlyph[] = "D";
 
 // Whether a message box, or a sub-menu, can be dragged by its title bar.
 inline constexpr uint8_t MessageBoxDrag = 1;
 inline constexpr uint8_t SubMenuDrag = 0;
 
-// Gives the record count item buffers of MenuTextSize bytes, all enabled and
+// Gives the record count item buffers of kMenuTextSize bytes, all enabled and
 // empty, and resets its selection state. status: 0, or -1 for more than
-// MaxMenuItems items (nothing changed) or a buffer that cannot be had (the
+// kMaxMenuItems items (nothing changed) or a buffer that cannot be had (the
 // buffers already taken stay, counted in itemCount, for FreeMenu).
 void InitMenu(int16_t count, Menu* menu, int16_t* status);
 // Releases the item buffers 1 to itemCount.

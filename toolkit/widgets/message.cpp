@@ -17,11 +17,11 @@
 namespace toolkit {
 namespace {
 
-// Appends source to a MenuTextSize buffer, cutting at MenuTextMax characters.
+// Appends source to a kMenuTextSize buffer, cutting at kMenuTextMax characters.
 void Append(char* target, const char* source) {
     const size_t used = std::strlen(target);
-    if (used < static_cast<size_t>(MenuTextMax)) {
-        std::strncat(target, source, MenuTextMax - used);
+    if (used < static_cast<size_t>(kMenuTextMax)) {
+        std::strncat(target, source, kMenuTextMax - used);
     }
 }
 
@@ -31,8 +31,8 @@ int MessageRoom() {
     Rect screen;
     GetScreenRect(&screen);
     const int width = screen.right - screen.left - ShadowDX - 2 * TextInsetX;
-    const int room = CharWidth > 0 ? width / CharWidth : MenuTextMax;
-    return room < MenuTextMax ? room : MenuTextMax;
+    const int room = CharWidth > 0 ? width / CharWidth : kMenuTextMax;
+    return room < kMenuTextMax ? room : kMenuTextMax;
 }
 
 void ShowMessage(const char* text) {
@@ -46,7 +46,7 @@ void ShowMessage(const char* text) {
         RestoreColour();
         return;
     }
-    char message[MenuTextSize] = {};
+    char message[kMenuTextSize] = {};
     Append(message, text);
     // A box wider than the screen would run off it.
     const int room = MessageRoom();
@@ -54,12 +54,12 @@ void ShowMessage(const char* text) {
 
     // The hint is centred under a longer message by leading blanks.
     const size_t messageLength = std::strlen(message);
-    const size_t hintLength = std::strlen(MessageHint);
+    const size_t hintLength = std::strlen(kMessageHint);
     const size_t pad = messageLength > hintLength ? (messageLength - hintLength) / 2 : 0;
     char* item = menu.itemText[1];
     std::memset(item, ' ', pad);
     item[pad] = '\0';
-    Append(item, MessageHint);
+    Append(item, kMessageHint);
     std::strcpy(menu.title, message);
 
     if (messageLength > std::strlen(item)) {
@@ -90,14 +90,14 @@ void ShowMessage(const char* text) {
 }
 
 void ShowMessage2(const char* text1, const char* text2) {
-    char message[MenuTextSize] = {};
+    char message[kMenuTextSize] = {};
     Append(message, text1);
     Append(message, text2);
     ShowMessage(message);
 }
 
 void ShowMessage3(const char* text1, const char* text2, const char* text3) {
-    char message[MenuTextSize] = {};
+    char message[kMenuTextSize] = {};
     Append(message, text1);
     Append(message, text2);
     Append(message, text3);

@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-inline constexpr char MessageHint[] = "(enter or mouse button)";
+inline constexpr char kMessageHint[] = "(enter or mouse button)";
 
 // The most characters a message box can show with its margins and shadow
 // inside the screen (76 on the VGA, at most 79).

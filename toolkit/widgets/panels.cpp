@@ -24,13 +24,9 @@ namespace {
 
 constexpr uint8_t kEnter = 13;
 
-int16_t S16(int value) {
-    return Narrow(value);
-}
-
-// The item tables of a panel end at MaxPanelItems, whatever panelCount says.
+// The item tables of a panel end at kMaxPanelItems, whatever panelCount says.
 int16_t PanelItems(const Menu* panel) {
-    return panel->panelCount < MaxPanelItems ? panel->panelCount : MaxPanelItems;
+    return panel->panelCount < kMaxPanelItems ? panel->panelCount : kMaxPanelItems;
 }
 
 const char* ItemText(const Menu* panel, int16_t i) {
@@ -38,11 +34,11 @@ const char* ItemText(const Menu* panel, int16_t i) {
 }
 
 int16_t ItemX(const Menu* panel, int16_t i) {
-    return S16(panel->x + panel->itemOffset[i].dx);
+    return Narrow(panel->x + panel->itemOffset[i].dx);
 }
 
 int16_t ItemY(const Menu* panel, int16_t i) {
-    return S16(panel->y + panel->itemOffset[i].dy);
+    return Narrow(panel->y + panel->itemOffset[i].dy);
 }
 
 // A plain item's framed field.
@@ -52,8 +48,8 @@ Rect PlainField(const Menu* panel, int16_t i) {
     Rect field;
     SetRect(
         &field, px, py,
-        S16(px + static_cast<int>(std::strlen(ItemText(panel, i))) * CharWidth + 2 * TextInsetX),
-        S16(py + FieldPad + LineHeight));
+        Narrow(px + static_cast<int>(std::strlen(ItemText(panel, i))) * CharWidth + 2 * TextInsetX),
+        Narrow(py + FieldPad + LineHeight));
     return field;
 }
 
@@ -65,8 +61,8 @@ Rect HitRect(const Menu* panel, int16_t i) {
     const int16_t px = ItemX(panel, i);
     const int16_t py = ItemY(panel, i);
     Rect hit;
-    SetRect(&hit, px, S16(py - LineHeight),
-            S16(px + dospc::textwidth(ItemText(panel, i)) + BoxSize + TextInsetX), py);
+    SetRect(&hit, px, Narrow(py - LineHeight),
+            Narrow(px + dospc::textwidth(ItemText(panel, i)) + BoxSize + TextInsetX), py);
     return hit;
 }
 
@@ -90,7 +86,7 @@ void FillCircleInRect(const Rect* r) {
 
 bool ExitItemOn(const Menu* panel) {
     for (const int16_t item : {panel->exitItem1, panel->exitItem2}) {
-        if (item > 0 && item <= MaxPanelItems && panel->itemState[item] != 0) {
+        if (item > 0 && item <= kMaxPanelItems && panel->itemState[item] != 0) {
             return true;
         }
     }
@@ -123,10 +119,10 @@ void LayoutPanel(Menu* panel) {
         maxY += LineHeight;
     }
     maxX += TextInsetX;
-    SetRect(&panel->box, S16(minX), S16(minY), S16(maxX), S16(maxY));
+    SetRect(&panel->box, Narrow(minX), Narrow(minY), Narrow(maxX), Narrow(maxY));
     const int headingRight = panel->box.left + TextInsetX + dospc::textwidth(panel->title);
     if (headingRight > panel->box.right) {
-        panel->box.right = S16(headingRight);
+        panel->box.right = Narrow(headingRight);
     }
 }
 
@@ -134,7 +130,7 @@ void DrawPanel(Menu* panel, bool save) {
     using namespace dospc;
     SaveColour();
     for (const int16_t item : {panel->exitItem1, panel->exitItem2}) {
-        if (item > 0 && item <= MaxPanelItems) {
+        if (item > 0 && item <= kMaxPanelItems) {
             panel->itemState[item] = 0;
         }
     }
@@ -157,7 +153,7 @@ void DrawPanel(Menu* panel, bool save) {
 
     if (panel->title[0] != '\0') {
         moveto(panel->x, panel->y + LineHeight + TextInsetY);
-        TextLine(panel->title, &panel->box, HeadingStyle, &SaveStatus);
+        TextLine(panel->title, &panel->box, kHeadingStyle, &SaveStatus);
         setcolor(FrameColour);
         FrameRect(&panel->box);
     }
@@ -168,7 +164,7 @@ void DrawPanel(Menu* panel, bool save) {
             settextjustify(LEFT_TEXT, CENTER_TEXT);
             moveto(ItemX(panel, i), ItemY(panel, i));
             Rect field;
-            TextBox(1, S16(std::strlen(text)), TextInsetX, FieldPad, FieldColour, FrameColour,
+            TextBox(1, Narrow(std::strlen(text)), TextInsetX, FieldPad, FieldColour, FrameColour,
                     false, &field, &SaveStatus);
             DrawHotText(text, HotKeyColour, PanelTextColour);
             if (panel->itemState[i] != 0) {
@@ -187,7 +183,7 @@ void DrawPanel(Menu* panel, bool save) {
 
 void DrawPanelItem(Menu* panel, int16_t i) {
     using namespace dospc;
-    if (i < 1 || i > MaxPanelItems) {
+    if (i < 1 || i > kMaxPanelItems) {
         return;
     }
     const int16_t px = ItemX(panel, i);
@@ -203,7 +199,7 @@ void DrawPanelItem(Menu* panel, int16_t i) {
         moveto(px + TextInsetX, py);
         return;
     }
-    const Point centre{S16(px + BoxSize / 2), S16(py - LineHeight / 2)};
+    const Point centre{Narrow(px + BoxSize / 2), Narrow(py - LineHeight / 2)};
     Rect outer;
     Rect inner;
     CentredRect(&centre, BoxSize, BoxSize, &outer);
@@ -250,7 +246,7 @@ void RunPanel(Menu* panel) {
     bool enter = false;
     KeyHit = 0;
     if (PointInRect(MouseX, MouseY, &panel->box) == 0) {
-        MoveMouse(S16(panel->x + 5), S16(panel->y + 5));
+        MoveMouse(Narrow(panel->x + 5), Narrow(panel->y + 5));
     }
     ReadPointer();
     while (PointInRect(MouseX, MouseY, &panel->box) == 1 && !esc && !enter && !ExitItemOn(panel)) {
@@ -267,9 +263,9 @@ void RunPanel(Menu* panel) {
                     const int16_t px = ItemX(panel, i);
                     const int16_t py = ItemY(panel, i);
                     if (panel->panelKind == PlainKind) {
-                        MoveMouse(S16(px + 10), S16(py + LineHeight));
+                        MoveMouse(Narrow(px + 10), Narrow(py + LineHeight));
                     } else {
-                        MoveMouse(S16(px + 10), S16(py - 10));
+                        MoveMouse(Narrow(px + 10), Narrow(py - 10));
                     }
                 }
             }
@@ -304,13 +300,13 @@ void DragPanel(Menu* panel) {
     setcolor(TextColour);
     Rect r = panel->box;
     if (panel->shadow != 0) {
-        r.right = S16(r.right + ShadowDX);
-        r.bottom = S16(r.bottom + ShadowDY);
+        r.right = Narrow(r.right + ShadowDX);
+        r.bottom = Narrow(r.bottom + ShadowDY);
     }
     DragOutline(&r, MouseX, MouseY);
     if (panel->shadow != 0) {
-        r.right = S16(r.right - ShadowDX);
-        r.bottom = S16(r.bottom - ShadowDY);
+        r.right = Narrow(r.right - ShadowDX);
+        r.bottom = Narrow(r.bottom - ShadowDY);
     }
     panel->box = r;
     panel->x = r.left;

@@ -28,10 +28,10 @@ void TextLine(const char* text, const Rect* r, int16_t style, int16_t* status) {
     }
     const int left = r->left + (r->right - r->left - w) / 2;
     switch (style) {
-        case TitleTextStyle:
+        case kTitleTextStyle:
             setcolor(TitleTextColour);
             break;
-        case TitleBandStyle: {
+        case kTitleBandStyle: {
             Rect band;
             SetRect(&band, Narrow(r->left + 1), Narrow(line - LineHeight + 1), Narrow(r->right - 1),
                     Narrow(line + 5));
@@ -42,10 +42,10 @@ void TextLine(const char* text, const Rect* r, int16_t style, int16_t* status) {
             setcolor(TitleTextColour);
             break;
         }
-        case PlainTextStyle:
+        case kPlainTextStyle:
             setcolor(TextColour);
             break;
-        case HeadingStyle:
+        case kHeadingStyle:
             setcolor(HeadingColour);
             break;
         default:

@@ -8,11 +8,11 @@
 
 namespace toolkit {
 
-// Styles of TextLine. Above HeadingStyle: the current colour.
-inline constexpr int16_t TitleTextStyle = 0;
-inline constexpr int16_t TitleBandStyle = 1;
-inline constexpr int16_t PlainTextStyle = 2;
-inline constexpr int16_t HeadingStyle = 3;
+// Styles of TextLine. Above kHeadingStyle: the current colour.
+inline constexpr int16_t kTitleTextStyle = 0;
+inline constexpr int16_t kTitleBandStyle = 1;
+inline constexpr int16_t kPlainTextStyle = 2;
+inline constexpr int16_t kHeadingStyle = 3;
 
 // Draws text centred across r on the line at the drawing position's y,
 // pulled inside r. status: 0; -1 for a negative style or a line outside r;

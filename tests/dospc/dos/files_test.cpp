@@ -26,11 +26,7 @@ std::string OpenAndRead(const std::string& path) {
 // Pretends the directory has not changed for an hour, as a directory the
 // user browses usually has not.
 void MakeIdle(const std::string& dir) {
-    timespec times[2]{};
-    clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    ASSERT_TRUE(test_support::TimesAnHourBack(dir));
 }
 
 struct OpenCase {

@@ -15,6 +15,7 @@
 #include "dospc/dos/dos.h"
 #include "dospc/machine/machine.h"
 #include "tests/dospc/dos/temp_dir.h"
+#include "tests/support/headless.h"
 
 namespace dospc {
 namespace {
@@ -304,12 +305,11 @@ TEST_F(DirectorySearch, PowerOnEndsSearchesAndForgetsListings) {
     ASSERT_EQ(utimensat(AT_FDCWD, dir_.Folder().c_str(), idle, 0), 0);
     EXPECT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr);
     WriteFile(dir_ / "NEW.TXT", "new");
+    // The very stamp again: the folder looks unchanged.
     ASSERT_EQ(utimensat(AT_FDCWD, dir_.Folder().c_str(), idle, 0), 0);
     ASSERT_EQ(dospc::fopen((dir_ / "new.txt").c_str(), "rb"), nullptr) << "the listing was cached";
 
-    MachineConfig headless;
-    headless.screen = dospc::ScreenSetting::kHeadless;
-    PowerOnWith(headless, "t");
+    PowerOnWith(test_support::HeadlessConfig(), "t");
 
     EXPECT_EQ(findnext(&block), -1);
     std::FILE* file = dospc::fopen((dir_ / "new.txt").c_str(), "rb");

@@ -6,6 +6,7 @@
 
 #include "dospc/dos/dos.h"
 #include "dospc/memory/memory.h"
+#include "tests/support/scratch.h"
 
 namespace dospc {
 namespace {
@@ -99,17 +100,19 @@ TEST_F(DosMemory, ForeignSegmentsAndADamagedChainAreRefused) {
 }
 
 std::string TempPath(const char* name) {
-    return ::testing::TempDir() + name;
+    return test_support::ProcessScratch() / name;
 }
 
 TEST(DosWords, GetwReadsTwoBytesLittleEndianAsASignedWord) {
     const std::string path = TempPath("words.bin");
     std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
     const unsigned char bytes[] = {0xA6, 0x05, 0x11, 0x22, 0xFF, 0xFF, 0x7F};
     std::fwrite(bytes, 1, sizeof bytes, out);
     std::fclose(out);
 
     std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr) << path;
     EXPECT_EQ(dospc::getw(in), 1446);
     EXPECT_EQ(std::ftell(in), 2);
     EXPECT_EQ(dospc::getw(in), 0x2211);
@@ -123,12 +126,14 @@ TEST(DosWords, GetwReadsTwoBytesLittleEndianAsASignedWord) {
 TEST(DosWords, PutwWritesTheLowSixteenBits) {
     const std::string path = TempPath("putw.bin");
     std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
     EXPECT_EQ(dospc::putw(1446, out), 1446);
     EXPECT_EQ(dospc::putw(0x12345678, out), 0x12345678);
     EXPECT_EQ(dospc::putw(-2, out), -2);
     std::fclose(out);
 
     std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr) << path;
     unsigned char bytes[8] = {};
     ASSERT_EQ(std::fread(bytes, 1, sizeof bytes, in), 6u);
     std::fclose(in);

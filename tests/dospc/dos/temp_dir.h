@@ -22,10 +22,7 @@ class TempDir : public test_support::ScratchDir {
 };
 
 inline void WriteFile(const std::string& path, std::string_view content) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
-    ASSERT_EQ(std::fclose(file), 0);
+    test_support::WriteFileOrThrow(path, content);
 }
 
 // Everything left to read; closes the file.

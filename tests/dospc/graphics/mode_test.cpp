@@ -13,16 +13,8 @@ namespace {
 // Starts from a PC that has neither registrations nor a graphics mode.
 class Mode : public ::testing::Test {
    protected:
-    void SetUp() override {
-        SetGraphicsModeHooks(nullptr, nullptr);
-        SetInstalledAdapter(VGA);
-        ResetGraphics();
-    }
-    void TearDown() override {
-        SetGraphicsModeHooks(nullptr, nullptr);
-        SetInstalledAdapter(VGA);
-        ResetGraphics();
-    }
+    void SetUp() override { FreshGraphics(); }
+    void TearDown() override { FreshGraphics(); }
 };
 
 TEST_F(Mode, RegistrationAcceptsOnlyTheLinkedInObjects) {

@@ -6,11 +6,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/dospc/graphics/screen_fixture.h"
+#include "tests/support/scratch.h"
 
 namespace dospc {
 
@@ -180,15 +182,14 @@ class Screenshot : public VgaScreen {
    protected:
     void SetUp() override {
         VgaScreen::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("dospc_gfx_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        scratch_ = std::make_unique<test_support::ScratchDir>("dospc_gfx");
+        dir_ = scratch_->path();
     }
     void TearDown() override {
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         VgaScreen::TearDown();
     }
+    std::unique_ptr<test_support::ScratchDir> scratch_;
     std::filesystem::path dir_;
 };
 

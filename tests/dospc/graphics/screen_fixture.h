@@ -11,20 +11,23 @@
 
 namespace dospc::testing {
 
+// A VGA card with neither registrations nor a graphics mode, and no window
+// hooks: where every graphics test starts and ends.
+inline void FreshGraphics() {
+    SetGraphicsModeHooks(nullptr, nullptr);
+    SetInstalledAdapter(VGA);
+    ResetGraphics();
+}
+
 class VgaScreen : public ::testing::Test {
    protected:
     void SetUp() override {
-        SetGraphicsModeHooks(nullptr, nullptr);
-        SetInstalledAdapter(VGA);
-        ResetGraphics();
+        FreshGraphics();
         ASSERT_EQ(registerbgidriver(&EGAVGA_driver), VGA);
         test_support::OpenVga();
         ASSERT_EQ(graphresult(), grOk);
     }
-    void TearDown() override {
-        SetInstalledAdapter(VGA);
-        ResetGraphics();
-    }
+    void TearDown() override { FreshGraphics(); }
 
     static uint8_t At(int x, int y) { return test_support::ScreenAt(x, y); }
     static void Scribble(int left, int top, int right, int bottom) {

@@ -10,46 +10,19 @@ set -euo pipefail
 
 manager=$1
 program=$2
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-done
-if [ "$manager" = openbox ] && ! command -v openbox >/dev/null; then
-    echo "openbox missing: skipped"
-    exit 77
-fi
-
-. "$(dirname "$(realpath "$0")")/window_run.sh"
+source "$(dirname "$0")/../../support/x11.sh"
+x11_begin - xdotool
+[ "$manager" = bare ] || x11_need "$manager"
 
 cases=("Alt+Enter twice" "resized twice")
-for case_name in "${cases[@]}"; do
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-    server=$!
-    for _ in $(seq 300); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "no X server"
-    export DISPLAY=":$(cat "$work/display")"
-    if [ "$manager" = openbox ]; then
-        openbox >/dev/null 2>&1 &
-        wm_pid=$!
-        for _ in $(seq 300); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-            sleep 0.1
-        done
-    fi
-    DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq 300); do
-        grep -qx ready "$work/out" && break
-        kill -0 "$pid" 2>/dev/null || fail "ended before its window was ready"
-        sleep 0.1
-    done
-    wid=$(xdotool search --name '^hostsmoke$' | head -n 1) || true
-    [ -n "$wid" ] || fail "no window titled hostsmoke"
+for x11_case in "${cases[@]}"; do
+    x11_start
+    x11_manager "$manager"
+    x11_run_window hostsmoke "$program"
+    pid=$X11_PID wid=$X11_WID
+    x11_wait_line ready "$x11_out" "$pid" || x11_fail "ended before its window was ready"
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
-    if [ "$case_name" = "Alt+Enter twice" ]; then
+    if [ "$x11_case" = "Alt+Enter twice" ]; then
         for _ in 1 2; do
             xdotool key alt+Return
             sleep 0.7
@@ -60,26 +33,16 @@ for case_name in "${cases[@]}"; do
         xdotool windowsize --sync "$wid" 900 600
         sleep 0.5
     fi
-    kill -0 "$pid" 2>/dev/null || fail "ended before the X server did"
+    kill -0 "$pid" 2>/dev/null || x11_fail "ended before the X server did"
 
-    start=$(now_ms)
-    kill "$server"
-    while kill -0 "$pid" 2>/dev/null && [ $(($(now_ms) - start)) -lt 30000 ]; do
-        sleep 0.02
-    done
-    elapsed=$(($(now_ms) - start))
-    kill -0 "$pid" 2>/dev/null && fail "still running after ${elapsed} ms"
-    status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-    [ "$(cat "$work/err")" = "the connection to the display was lost" ] ||
-        fail "standard error is not the one line"
-    grep -qx "close handler" "$work/out" || fail "the close handler did not run"
-    echo "$manager, $case_name, X server killed: status 1 after ${elapsed} ms"
-    [ -n "$wm_pid" ] && { wait "$wm_pid" 2>/dev/null || true; }
-    wm_pid=
-    wait "$server" 2>/dev/null || true
-    server=
+    start=$(x11_now_ms)
+    kill "$X11_SERVER"
+    x11_wait_end "$pid" "$start"
+    [ "$STATUS" -eq 1 ] || x11_fail "exit status $STATUS, expected 1"
+    [ "$(cat "$x11_err")" = "the connection to the display was lost" ] ||
+        x11_fail "standard error is not the one line"
+    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
+    echo "$manager, $x11_case, X server killed: status 1 after ${ELAPSED} ms"
+    wait "$X11_SERVER" 2>/dev/null || true
 done
 echo "window kill test passed"

@@ -11,27 +11,8 @@ set -euo pipefail
 
 program=$1
 closer=$2
-for tool in Xvfb xdotool xkill; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool missing: skipped"
-        exit 77
-    fi
-done
-
-. "$(dirname "$(realpath "$0")")/window_run.sh"
-
-# Starts an X server on a free display and sets DISPLAY.
-start_server() {
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-    server=$!
-    for _ in $(seq 300); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$work/display" ] || fail "no X server"
-    export DISPLAY=":$(cat "$work/display")"
-}
+source "$(dirname "$0")/../../support/x11.sh"
+x11_begin - xdotool xkill
 
 # Each case: name, how the window goes, exit status, the one line on
 # standard error (empty: none).
@@ -43,43 +24,29 @@ cases=(
 )
 
 for entry in "${cases[@]}"; do
-    IFS='|' read -r case_name how expected_status expected_err <<<"$entry"
-    start_server
-    DOSPC_MUTE=1 "$program" >"$work/out" 2>"$work/err" &
-    pid=$!
-    for _ in $(seq 300); do
-        grep -qx ready "$work/out" && break
-        kill -0 "$pid" 2>/dev/null || fail "ended before its window was ready"
-        sleep 0.1
-    done
-    wid=$(xdotool search --name '^hostsmoke$' | head -n 1) || true
-    [ -n "$wid" ] || fail "no window titled hostsmoke"
+    IFS='|' read -r x11_case how expected_status expected_err <<<"$entry"
+    x11_start
+    x11_run_window hostsmoke "$program"
+    pid=$X11_PID wid=$X11_WID
+    x11_wait_line ready "$x11_out" "$pid" || x11_fail "ended before its window was ready"
 
-    start=$(now_ms)
+    start=$(x11_now_ms)
     case $how in
-        kill-server) kill "$server" ;;
+        kill-server) kill "$X11_SERVER" ;;
         xkill) xkill -id "$wid" >/dev/null ;;
         windowclose) xdotool windowclose "$wid" ;;
         close) "$closer" "$wid" ;;
     esac
-    while kill -0 "$pid" 2>/dev/null && [ $(($(now_ms) - start)) -lt 30000 ]; do
-        sleep 0.02
-    done
-    elapsed=$(($(now_ms) - start))
-    kill -0 "$pid" 2>/dev/null && fail "still running after ${elapsed} ms"
-    status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" -eq "$expected_status" ] || fail "exit status $status, expected $expected_status"
-    grep -qx "close handler" "$work/out" || fail "the close handler did not run"
+    x11_wait_end "$pid" "$start"
+    [ "$STATUS" -eq "$expected_status" ] || x11_fail "exit status $STATUS, expected $expected_status"
+    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
     if [ -z "$expected_err" ]; then
-        [ ! -s "$work/err" ] || fail "unexpected standard error"
+        [ ! -s "$x11_err" ] || x11_fail "unexpected standard error"
     else
-        [ "$(cat "$work/err")" = "$expected_err" ] || fail "standard error is not the one line"
+        [ "$(cat "$x11_err")" = "$expected_err" ] || x11_fail "standard error is not the one line"
     fi
-    echo "$case_name: status $status after ${elapsed} ms"
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-    server=
+    echo "$x11_case: status $STATUS after ${ELAPSED} ms"
+    kill "$X11_SERVER" 2>/dev/null || true
+    wait "$X11_SERVER" 2>/dev/null || true
 done
 echo "window loss test passed"

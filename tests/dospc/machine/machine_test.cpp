@@ -318,12 +318,12 @@ TEST_F(MachineTest, ScriptedExpectPixelFailureEndsWith99) {
     });
     EXPECT_EQ(status, 99);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              ::testing::TempDir() + "px.txt:1: pixel 3 4 has colour 10, expected 9\n");
+              test_support::ProcessScratch() / "px.txt" + ":1: pixel 3 4 has colour 10, expected 9\n");
 }
 
 TEST_F(MachineTest, ScreenshotVariableSavesTheScreenWhenGraphicsCloses) {
-    const std::string path = ::testing::TempDir() + "closing.png";
-    std::remove(path.c_str());
+    const test_support::ScratchDir dir("closing");
+    const std::string path = dir / "closing.png";
     MachineConfig config = Headless();
     config.screenshot_path = path;
     PowerOnWith(config, "t");

@@ -9,6 +9,7 @@
 
 #include "dospc/machine/machine.h"
 #include "tests/support/pc.h"
+#include "tests/support/scratch.h"
 
 namespace dospc::testing_support {
 
@@ -20,14 +21,15 @@ inline void DetachStdin() {
 }
 
 inline MachineConfig Headless(std::string script_path = {}) {
-    return test_support::HeadlessConfig({.script_path = std::move(script_path)});
+    test_support::PcOptions options;
+    options.script_path = std::move(script_path);
+    return test_support::HeadlessConfig(options);
 }
 
+// A file of the test process's scratch folder; its path.
 inline std::string WriteTempFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    const std::string path = test_support::ProcessScratch() / name;
+    test_support::WriteFileOrThrow(path, text);
     return path;
 }
 

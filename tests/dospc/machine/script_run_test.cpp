@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -29,10 +32,11 @@ bool Exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
 
-// A fresh directory to run the program in.
+// A fresh directory to run the program in, inside the process's scratch folder.
 std::string NewRunDirectory(const std::string& name) {
-    const std::string dir = ::testing::TempDir() + "script_run_" + name;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    const std::string dir = test_support::ProcessScratch() / ("script_run_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
     return dir;
 }
 
@@ -41,7 +45,7 @@ std::string NewRunDirectory(const std::string& name) {
 DemoRun RunDemo(const std::string& dir, const std::string& script,
                 const std::vector<std::pair<std::string, std::string>>& variables = {}) {
     if (!script.empty()) {
-        std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+        test_support::WriteFileOrThrow(dir + "/script.txt", script);
     }
     const pid_t child = fork();
     if (child == 0) {

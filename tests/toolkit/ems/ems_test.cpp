@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dospc/machine/machine.h"
+#include "tests/support/headless.h"
 #include "dospc/memory/interrupts.h"
 #include "dospc/memory/memory.h"
 #include "toolkit/ems/ems.h"
@@ -18,10 +19,9 @@ namespace {
 
 // A fresh headless PC whose EMS driver is set up as `options` say.
 void PowerOn(const dospc::EmsOptions& options) {
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.ems_kb = 0;
-    dospc::PowerOnWith(config, "ems_tests");
+    test_support::PcOptions pc;
+    pc.ems_kb = 0;
+    dospc::PowerOnWith(test_support::HeadlessConfig(pc), "ems_tests");
     if (options.kilobytes > 0) dospc::EmsDriverInstall(options);
 }
 

@@ -1,14 +1,17 @@
 // Directory scan, set names, filter and release of the file list.
 #include "toolkit/filesel/filelist.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,7 +233,7 @@ TEST(FileListAlloc, LimitsAndEmptyEntries) {
 struct SpoilCase {
     const char* name;
     bool (*spoil)(const std::string& path);
-    bool needs_unprivileged;  // root reads every file
+    bool needs_unprivileged;  // root reads every file: read as "nobody" then
 };
 
 void PrintTo(const SpoilCase& c, std::ostream* os) {
@@ -239,9 +242,55 @@ void PrintTo(const SpoilCase& c, std::ostream* os) {
 
 class FileListSpoiled : public ::testing::TestWithParam<SpoilCase> {};
 
+// Stored name -> entry text after ReadSetNames. With `unprivileged` and this
+// process root, who reads every file, the reading is done by a child process
+// that has dropped to the user "nobody" inside the folder (entered before,
+// so that folders above it need not be open to that user) and sends the
+// texts back through a pipe.
+std::map<std::string, std::string> SetNamesRead(const ScratchDir& dir, FileList* list,
+                                                bool unprivileged) {
+    std::map<std::string, std::string> texts;
+    if (!unprivileged || geteuid() != 0) {
+        toolkit::ReadSetNames(dir.Folder().c_str(), list);
+        for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
+        return texts;
+    }
+    chmod(dir.path().c_str(), 0711);
+    int channel[2];
+    EXPECT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (chdir(dir.path().c_str()) != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+            setuid(65534) != 0) {
+            _exit(2);
+        }
+        toolkit::ReadSetNames("./", list);
+        std::string out;
+        for (int16_t i = 1; i <= list->count; ++i) {
+            out += std::string(list->name[i]) + '\n' + list->text[i] + '\n';
+        }
+        const bool sent = write(channel[1], out.data(), out.size()) ==
+                          static_cast<ssize_t>(out.size());
+        _exit(sent ? 0 : 3);
+    }
+    close(channel[1]);
+    std::string in;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) in.append(buffer, got);
+    close(channel[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::istringstream lines(in);
+    for (std::string name, text; std::getline(lines, name) && std::getline(lines, text);) {
+        texts[name] = text;
+    }
+    return texts;
+}
+
 TEST_P(FileListSpoiled, ListedFileShowsItsNameOnly) {
     const SpoilCase& c = GetParam();
-    if (c.needs_unprivileged && geteuid() == 0) GTEST_SKIP() << "root reads every file";
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe.tis").c_str(), 0600), 0);
     dir.AddSet("a.tis", "Spoiled");
@@ -252,9 +301,8 @@ TEST_P(FileListSpoiled, ListedFileShowsItsNameOnly) {
     ASSERT_EQ(status, 0);
     ASSERT_EQ(list->count, 2) << "the pipe is not listed";
     ASSERT_TRUE(c.spoil(dir / "a.tis")) << c.name;
-    toolkit::ReadSetNames(dir.Folder().c_str(), list.get());
-    std::map<std::string, std::string> texts;
-    for (int16_t i = 1; i <= list->count; ++i) texts[list->name[i]] = list->text[i];
+    std::map<std::string, std::string> texts = SetNamesRead(dir, list.get(), c.needs_unprivileged);
+    ASSERT_EQ(texts.size(), 2u) << c.name;
     EXPECT_EQ(texts.at("a.tis"), "a.tis") << c.name;
     EXPECT_EQ(texts.at("b.tis"), "b.tis      Kept") << c.name;
 }

@@ -100,64 +100,64 @@ TEST_F(LegendTest, OptionsMenuChoices) {
     const std::vector<OptionsCase> cases = {
         {"Sort, Date-Time, Descending",
          {"key S", "key Enter", "key D", "key Enter", "key D", "key Enter"},
-         toolkit::SortByDateTimeKind,
+         toolkit::kSortByDateTimeKind,
          0,
          0,
          "tiles/"},
         {"Sort left without a choice still asks the order",
          {"key S", "key Enter", "key Esc", "key D", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          0,
          0,
          "tiles/"},
         {"Extension cannot be chosen",
          {"key S", "key Enter", "key E", "key Enter", "key A", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          0,
          "tiles/"},
         {"Path given back unchanged still rescans",
          {"key P", "key Enter", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          1,
          "tiles/"},
         {"Path typed anew",
          {"key P", "key Enter", "type sets/", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          1,
          "sets/"},
         {"a long Path given back unchanged is kept whole",
          {"key P", "key Enter", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          1,
          long87,
          long87},
         {"a long Path typed anew is replaced",
          {"key P", "key Enter", "type sets/", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          1,
          "sets/",
          long87},
-        {"List cannot be chosen", {"key L", "key Enter"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
+        {"List cannot be chosen", {"key L", "key Enter"}, toolkit::kSortByNameKind, 1, 0, "tiles/"},
         // The greyed Filespec: a prompt opened for it would take the second
         // Enter and rescan.
         {"greyed Filespec under the first bar cannot be chosen by Enter",
          {"key Enter", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          0,
          "tiles/"},
         {"greyed Filespec cannot be chosen by Right",
          {"key Right", "key Enter"},
-         toolkit::SortByNameKind,
+         toolkit::kSortByNameKind,
          1,
          0,
          "tiles/"},
-        {"cancelled", {"key Esc"}, toolkit::SortByNameKind, 1, 0, "tiles/"},
+        {"cancelled", {"key Esc"}, toolkit::kSortByNameKind, 1, 0, "tiles/"},
     };
     for (const OptionsCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +167,7 @@ TEST_F(LegendTest, OptionsMenuChoices) {
         const int16_t depth = toolkit::SaveDepth;
         toolkit::UsingMouse = 0;
         uint8_t ascending = 1;
-        int16_t sortKind = toolkit::SortByNameKind;
+        int16_t sortKind = toolkit::kSortByNameKind;
         uint8_t rescan = 9;
         std::string filespec = "*.tis";
         std::string path = c.initialPath;
@@ -201,7 +201,7 @@ TEST_F(LegendTest, AnOptionsMenuThatCouldNotBeSavedGivesBackNoAreaOfTheDialog) {
             ASSERT_EQ(status, 0);
         }
         uint8_t ascending = 1;
-        int16_t sortKind = toolkit::SortByNameKind;
+        int16_t sortKind = toolkit::kSortByNameKind;
         uint8_t rescan = 9;
         std::string filespec = "*.tis";
         std::string path = "tiles/";

@@ -36,7 +36,7 @@ class ListViewTest : public ScreenTest {
             std::snprintf(name, sizeof name, "t%02d.tis", i - 1);
             list_.name[i] = static_cast<char*>(dospc::farmalloc(std::strlen(name) + 1));
             std::strcpy(list_.name[i], name);
-            std::snprintf(list_.text[i], toolkit::EntryTextSize, "%s      Set %02d", name, i - 1);
+            std::snprintf(list_.text[i], toolkit::kEntryTextSize, "%s      Set %02d", name, i - 1);
         }
         scroll_ = n > 8;
         toolkit::OpenFileListView(80, 180, &menu_, &list_, "Select file:", "", 1, 8, &box_, &bar_);
@@ -159,9 +159,9 @@ TEST_F(ListViewTest, PagingKeysMoveTheWindow) {
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(std::to_string(i + 1) + ". " + steps[i].key);
-        EXPECT_EQ(Key(steps[i].kind, 0, steps[i].scan), toolkit::ListNothingPicked);
+        EXPECT_EQ(Key(steps[i].kind, 0, steps[i].scan), toolkit::kListNothingPicked);
         EXPECT_EQ(list_.top, steps[i].top);
-        char first[toolkit::EntryTextSize];
+        char first[toolkit::kEntryTextSize];
         std::snprintf(first, sizeof first, "t%02d.tis      Set %02d", steps[i].top - 1,
                       steps[i].top - 1);
         EXPECT_EQ(Row(1), first);
@@ -208,7 +208,7 @@ TEST_F(ListViewTest, FewEntriesHaveNoBarAndDoNotPage) {
         EXPECT_EQ(list_.top, 1) << "key kind " << kind;
     }
     // A press right of the rows, where a bar would be, is outside the view.
-    EXPECT_EQ(Click(290, 250), toolkit::ListOutside);
+    EXPECT_EQ(Click(290, 250), toolkit::kListOutside);
 }
 
 struct ClickCase {
@@ -234,7 +234,7 @@ TEST_F(ListViewTest, ArrowAndTroughClicks) {
         PowerOn();
         Open(20);
         MoveTo(c.from);
-        EXPECT_EQ(Click(c.x, c.y), toolkit::ListBarHandled);
+        EXPECT_EQ(Click(c.x, c.y), toolkit::kListBarHandled);
         EXPECT_EQ(list_.top, c.top);
         EXPECT_EQ(bar_.thumbPosition, (c.top - 1) * 100 / 20);
         ExpectShowCountKept();
@@ -249,7 +249,7 @@ TEST_F(ListViewTest, ThumbDraggedToTheBottomShowsTheLastWindow) {
     Open(20);
     for (int i = 0; i < 200 && toolkit::MouseButtons != 1; ++i) toolkit::PollInput();
     ASSERT_EQ(toolkit::MouseButtons, 1);
-    EXPECT_EQ(Poll(), toolkit::ListBarHandled);
+    EXPECT_EQ(Poll(), toolkit::kListBarHandled);
     EXPECT_EQ(list_.top, 13);
     EXPECT_EQ(bar_.thumbPosition, 100);
     EXPECT_EQ(Row(1), "t12.tis      Set 12");
@@ -285,7 +285,7 @@ TEST_F(ListViewTest, LockedRowsCannotBePickedOnceRedrawn) {
     EXPECT_EQ(menu_.itemEnabled[2], 1);
     Key(toolkit::kKeyHome, 0, 71);
     EXPECT_EQ(menu_.itemEnabled[2], 0);
-    EXPECT_EQ(ScriptedPress(), toolkit::ListNothingPicked);
+    EXPECT_EQ(ScriptedPress(), toolkit::kListNothingPicked);
     EXPECT_EQ(list_.ticked[2], 1);
     EXPECT_EQ(dospc::getpixel(92, 229), toolkit::TickColour);
     EXPECT_EQ(ScriptedPress(), 1);
@@ -314,7 +314,7 @@ TEST_F(ListViewTest, KeysForTheDialogComeBack) {
     const auto before = filesel_test::Snapshot();
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Key(c.kind, c.character, c.scan), toolkit::ListKeyForDialog);
+        EXPECT_EQ(Key(c.kind, c.character, c.scan), toolkit::kListKeyForDialog);
         EXPECT_EQ(toolkit::KeyHit, 1);
         EXPECT_EQ(toolkit::UsingMouse, 1) << "the key pass left keyboard mode on";
         EXPECT_EQ(list_.top, 1);
@@ -338,7 +338,7 @@ TEST_F(ListViewTest, APassWithoutAKeyWorksByMouseWhateverModeWasLeft) {
     };
     const std::vector<Case> cases = {
         {"a click on row 3", {"click 150 234"}, 3, 1},
-        {"a click on the down arrow", {"click 279 290"}, toolkit::ListBarHandled, 2},
+        {"a click on the down arrow", {"click 279 290"}, toolkit::kListBarHandled, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,7 +359,7 @@ TEST_F(ListViewTest, PointerAwayFromTheViewWithoutAKey) {
     Open(20);
     toolkit::KeyHit = 0;
     dospc::MouseHostMoveTo(500, 400);
-    EXPECT_EQ(Poll(), toolkit::ListOutside);
+    EXPECT_EQ(Poll(), toolkit::kListOutside);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/gcc12.h"
 #include "tests/support/scratch.h"
 
 namespace filesel_test {
@@ -23,20 +24,18 @@ class ScratchDir : public test_support::ScratchDir {
 
     // A file whose first bytes are content.
     void Add(std::string_view name, std::string_view content) const {
-        const std::string full = *this / name;
-        std::FILE* file = std::fopen(full.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << full;
-        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
-        ASSERT_EQ(std::fclose(file), 0);
+        test_support::WriteFileOrThrow(*this / name, content);
     }
     // A file holding a tile set's name field: the name padded with zeros to
     // 40 bytes, then more bytes that must never show.
+    GCC12_FALSE_BOUNDS_BEGIN  // std::string's operator+ below: see gcc12.h
     void AddSet(std::string_view name, std::string_view setName) const {
         std::string content(setName);
         content.resize(40, '\0');
         content += std::string(56, '\0') + "TILES";
         Add(name, content);
     }
+    GCC12_FALSE_BOUNDS_END
     // Sets the file's modification time.
     void Stamp(std::string_view name, std::time_t when) const {
         const std::string full = *this / name;

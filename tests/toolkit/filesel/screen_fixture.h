@@ -13,7 +13,7 @@
 #include "dospc/graphics/graphics.h"
 #include "dospc/machine/machine.h"
 #include "dospc/mouse/mouse.h"
-#include "tests/support/pc.h"
+#include "tests/toolkit/shared/toolkit_fixture.h"
 #include "toolkit/core/graphics.h"
 #include "toolkit/filesel/scrollbar.h"
 #include "toolkit/mouse/mouse.h"
@@ -22,34 +22,25 @@
 
 namespace filesel_test {
 
-using test_support::ExitCalled;
-using test_support::kExpandedMemory;
-using test_support::kFarMemory;
-using test_support::MemoryMode;
-using test_support::MemoryModeName;
-using test_support::SameScreen;
-using test_support::Screen;
-using test_support::Snapshot;
-using test_support::ThrowOnExit;
+// The toolkit tests' headless PC, memory modes and screen helpers.
+using namespace toolkit::testing_support;
 
 class ScreenTest : public ::testing::Test {
    protected:
     // lines: the script, one action a line.
     void PowerOn(const std::vector<std::string>& lines = {}, uint32_t emsKb = 4096) {
-        test_support::PcOptions options{.ems_kb = emsKb};
+        std::string script;  // none unless lines are given, whatever a power-on before had
         if (!lines.empty()) {
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
             for (char& c : name) {
                 if (c == '/') c = '_';
             }
-            script_ = ::testing::TempDir() + "filesel_script_" + name + ".txt";
-            std::FILE* file = std::fopen(script_.c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
-            options.script_path = script_;
+            std::string text;
+            for (const std::string& line : lines) text += line + "\n";
+            script = WriteScript("filesel_script_" + name + ".txt", text);
+            script_ = script;
         }
-        test_support::PowerOnHeadless(options, "filesel_tests");
+        PowerOnHeadless(emsKb, script);
         toolkit::GM_open();
         toolkit::SetScrollBarColours(0);
         int16_t present = 0;

@@ -296,7 +296,7 @@ TEST_P(SelectFileTest, NothingAtTheStartOpensTheOptionsMenuWhenAskedTo) {
         EXPECT_EQ(path_, dir.Folder() + c.path);
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(ticks_, 0);
-        EXPECT_EQ(chosen_, c.names.empty() ? -1 : toolkit::ListKeyForDialog);
+        EXPECT_EQ(chosen_, c.names.empty() ? -1 : toolkit::kListKeyForDialog);
     }
 }
 
@@ -475,7 +475,7 @@ TEST_P(SelectFileTest, PathOfTooManyFilesIsToldAndTheMenuComesBack) {
         }
         // A script used up while the dialog still waits stops the run.
         ASSERT_NO_THROW(Run(script, dir.Folder()));
-        EXPECT_EQ(chosen_, toolkit::ListKeyForDialog);
+        EXPECT_EQ(chosen_, toolkit::kListKeyForDialog);
         EXPECT_EQ(ticks_, 0);
         if (c.listed) {
             EXPECT_EQ(path_, other.Folder());
@@ -565,7 +565,7 @@ TEST_P(SelectFileTest, FarHeapRunningOutAtAnyBlockLeavesAWorkingDialogOrAMessage
         Run(script, dir.Folder());
         // Cancelled by Esc; told and ended; or, without its options menu,
         // the menu's keys reached the list and Enter picked the first entry.
-        const bool cancelled = chosen_ == toolkit::ListKeyForDialog && ticks_ == 0;
+        const bool cancelled = chosen_ == toolkit::kListKeyForDialog && ticks_ == 0;
         const bool told = chosen_ == -1 && ticks_ == 0;
         const bool picked = chosen_ == 1 && ticks_ == 1;
         EXPECT_TRUE(cancelled || told || picked) << chosen_ << " " << ticks_;

@@ -40,10 +40,10 @@ void Fill(FileList* list, const std::vector<Entry>& entries) {
         const Entry& e = entries[i - 1];
         list->name[i] = static_cast<char*>(dospc::farmalloc(e.stored.size() + 1));
         std::memcpy(list->name[i], e.stored.c_str(), e.stored.size() + 1);
-        toolkit::ShownName(e.stored.c_str(), list->text[i], toolkit::EntryTextMax);
+        toolkit::ShownName(e.stored.c_str(), list->text[i], toolkit::kEntryTextMax);
         if (!e.setName.empty()) {
-            std::string text = list->text[i] + std::string(toolkit::SetNameGap) + e.setName;
-            text.resize(std::min<std::size_t>(text.size(), toolkit::EntryTextMax));
+            std::string text = list->text[i] + std::string(toolkit::kSetNameGap) + e.setName;
+            text.resize(std::min<std::size_t>(text.size(), toolkit::kEntryTextMax));
             std::memcpy(list->text[i], text.c_str(), text.size() + 1);
         }
     }
@@ -162,7 +162,7 @@ TEST_F(SortTest, StandByBoxCentredWithAtLeastSeventeenColumns) {
         int width;        // 20 + (L + 2) * 8 with 8-pixel characters
     };
     const std::vector<BoxCase> cases = {
-        {toolkit::DateAscendingMessage, 16, 20 + 35 * 8},
+        {toolkit::kDateAscendingMessage, 16, 20 + 35 * 8},
         {"Hi", 7, 20 + 17 * 8},
     };
     for (const BoxCase& c : cases) {

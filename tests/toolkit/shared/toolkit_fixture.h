@@ -30,8 +30,11 @@ using test_support::ThrowOnExit;
 // puts the toolkit's own state back to its load-time values too.
 inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {},
                             bool mouse = true) {
-    test_support::PowerOnHeadless({.ems_kb = ems_kb, .mouse = mouse, .script_path = script_path},
-                                  "toolkit_tests");
+    test_support::PcOptions options;
+    options.ems_kb = ems_kb;
+    options.mouse = mouse;
+    options.script_path = script_path;
+    test_support::PowerOnHeadless(options, "toolkit_tests");
     dospc::FarHeapNoFailures();
 }
 
@@ -39,17 +42,14 @@ inline void PowerOnHeadless(uint32_t ems_kb, const std::string& script_path = {}
 // (two memory modes of one test among them): each process keeps its files
 // in a folder of its own, removed when it ends.
 inline std::string TestTempDir() {
-    static const test_support::ScratchDir folder("toolkit");
-    return folder.Folder();
+    return test_support::ProcessScratch().Folder();
 }
 
 // A script file outside any scratch folder, so that a folder made afresh
 // after it does not take it away.
 inline std::string WriteScript(const std::string& name, const std::string& text) {
     const std::string path = TestTempDir() + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    test_support::WriteFileOrThrow(path, text);
     return path;
 }
 
@@ -58,28 +58,17 @@ inline std::string WriteScript(const std::string& name, const std::string& text)
 class ScratchFolder {
    public:
     explicit ScratchFolder(const std::string& name)
-        : previous_(std::filesystem::current_path()),
-          path_(std::filesystem::path(TestTempDir()) / name) {
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder() { std::filesystem::current_path(previous_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+        : path_(test_support::FreshFolder(name)), in_(path_.string()) {}
 
     const std::filesystem::path& path() const { return path_; }
 
     static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::FILE* file = std::fopen(name.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << name;
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
+        test_support::WriteFileOrThrow(name, bytes);
     }
 
    private:
-    std::filesystem::path previous_;
     std::filesystem::path path_;
+    test_support::InFolder in_;
 };
 
 using test_support::PixelOf;

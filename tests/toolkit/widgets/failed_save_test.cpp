@@ -98,7 +98,7 @@ class FailedSaveTest : public ::testing::TestWithParam<MemoryMode> {
                 AllocEMSPages(static_cast<uint16_t>(free - leave), &hog_);
                 ASSERT_FALSE(EMSFailed());
             } else if (shortage.kind == Shortage::kNoMemory) {
-                dospc::FarHeapFailAfterBytes(MenuTextSize);
+                dospc::FarHeapFailAfterBytes(kMenuTextSize);
             } else {
                 dospc::FarHeapFailOnCall(2);
             }

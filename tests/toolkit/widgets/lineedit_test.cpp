@@ -201,7 +201,7 @@ TEST_F(LineEditTest, CaretBlinksAtTheColumnWhileEditing) {
 
 TEST_F(LineEditTest, LongTextsAreCutToTheWorkingLength) {
     // A Linux path's 4,095 bytes, however long the field or the text.
-    std::string longText(EditTextMax + 10, 'a');
+    std::string longText(kEditTextMax + 10, 'a');
     Play("key End\nkey Enter\n");
     ASSERT_TRUE(Returns(
         [&] { EditLine(kFieldX, 300, 0, 0, 5000, true, longText.data(), kFill, kPen, false); }));
@@ -312,26 +312,26 @@ TEST_F(ScrollingEditTest, ALongTextScrollsInItsField) {
         std::string shown;
     };
     const Case cases[] = {
-        {"typing past the field scrolls it, the caret in its last column", "", EditTextMax, 10,
+        {"typing past the field scrolls it, the caret in its last column", "", kEditTextMax, 10,
          "type " + thirty + "\nkey Enter\n", thirty, 10, thirty.substr(21)},
-        {"Home shows the start again", "", EditTextMax, 10,
+        {"Home shows the start again", "", kEditTextMax, 10,
          "type " + thirty + "\nkey Home\nkey Enter\n", thirty, 10, thirty.substr(0, 10)},
-        {"End on a long entry text shows its end", fifty, EditTextMax, 10, "key End\nkey Enter\n",
+        {"End on a long entry text shows its end", fifty, kEditTextMax, 10, "key End\nkey Enter\n",
          fifty, 10, fifty.substr(41)},
-        {"Left past the first shown character scrolls back one", fifty, EditTextMax, 10,
+        {"Left past the first shown character scrolls back one", fifty, kEditTextMax, 10,
          "key End\n" + Repeated("key Left\n", 10) + "key Enter\n", fifty, 10, fifty.substr(40, 10)},
-        {"Backspace at the end keeps the field full", fifty, EditTextMax, 10,
+        {"Backspace at the end keeps the field full", fifty, kEditTextMax, 10,
          "key End\nkey Backspace\nkey Enter\n", fifty.substr(0, 49), 10, fifty.substr(40, 9)},
         {"a field as long as its text never scrolls", "", 5, 0, "type abcdefg\nkey Enter\n",
          "abcde", 5, "abcde"},
-        {"the screen's edge narrows the field", "", EditTextMax, 0,
+        {"the screen's edge narrows the field", "", kEditTextMax, 0,
          "type " + eighty + "\nkey Enter\n", eighty, 67, eighty.substr(14)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scribble();
         std::string text = c.initial;
-        text.resize(EditTextMax + 1, '\0');
+        text.resize(kEditTextMax + 1, '\0');
         Play(c.script);
         ASSERT_TRUE(Returns([&] {
             EditLine(kFieldX, kFieldY, 2, 0, c.maxLen, true, text.data(), kFill, kPen, false,
@@ -356,23 +356,23 @@ TEST_F(ScrollingEditTest, CodePage437LettersAreTypedNotTakenAsEnter) {
 }
 
 TEST_F(ScrollingEditTest, AFullTextOf4095CharactersTakesNoMore) {
-    std::string text(EditTextMax, 'q');
-    text.resize(EditTextMax + 1, '\0');
+    std::string text(kEditTextMax, 'q');
+    text.resize(kEditTextMax + 1, '\0');
     Play("key End\nkey Z\nkey Enter\n");
     ASSERT_TRUE(Returns([&] {
-        EditLine(kFieldX, kFieldY, 2, 0, EditTextMax, true, text.data(), kFill, kPen, false, 10);
+        EditLine(kFieldX, kFieldY, 2, 0, kEditTextMax, true, text.data(), kFill, kPen, false, 10);
     }));
-    EXPECT_EQ(std::string(text.c_str()), std::string(EditTextMax, 'q'));
+    EXPECT_EQ(std::string(text.c_str()), std::string(kEditTextMax, 'q'));
     // The caret stands on the last character, which shows in the last column.
     EXPECT_TRUE(SameScreen(Expected(10, std::string(10, 'q')), Snapshot()));
 }
 
 TEST_F(ScrollingEditTest, APromptTakesA200CharacterAnswer) {
     const std::string answer = std::string(150, 'd') + std::string(50, 'e');
-    std::string text(EditTextMax + 1, '\0');
+    std::string text(kEditTextMax + 1, '\0');
     Play("type " + answer + "\nkey Enter\n");
     ASSERT_TRUE(Returns(
-        [&] { PromptBox("          Enter New path          ", text.data(), "", EditTextMax); }));
+        [&] { PromptBox("          Enter New path          ", text.data(), "", kEditTextMax); }));
     EXPECT_EQ(std::string(text.c_str()), answer);
 }
 

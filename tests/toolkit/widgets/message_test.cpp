@@ -78,7 +78,7 @@ TEST_P(MessageTest, BoxSizeAndHintPadding) {
     };
     const int hintWidth = 23 * 8;
     const Case cases[] = {
-        {"shorter than the hint: as wide as the hint", "Disk full", MessageHint,
+        {"shorter than the hint: as wide as the hint", "Disk full", kMessageHint,
          (639 - hintWidth) / 2},
         {"33 characters: five blanks before the hint", "No tile-set files in this folder.",
          "     (enter or mouse button)", (639 - 33 * 8 + 16) / 2},
@@ -110,7 +110,7 @@ TEST_P(MessageTest, JoinedMessagesAreCutToTheScreensWidth) {
     const std::string forty(40, 'y');
     const std::string joined = (sixty + forty).substr(0, 76);
     std::string item(26, ' ');
-    item += MessageHint;
+    item += kMessageHint;
     struct Case {
         const char* name;
         std::function<void()> show;
@@ -119,7 +119,7 @@ TEST_P(MessageTest, JoinedMessagesAreCutToTheScreensWidth) {
     };
     const Case cases[] = {
         {"three parts", [] { ShowMessage3("Not ", "a valid ", "path"); }, "Not a valid path",
-         MessageHint},
+         kMessageHint},
         {"two parts cut", [&] { ShowMessage2(sixty.c_str(), forty.c_str()); }, joined, item},
         {"one part cut", [&] { ShowMessage((sixty + forty).c_str()); }, joined, item},
     };
@@ -205,7 +205,7 @@ TEST_P(MessageTest, DraggedByItsTitleBarAndStillUp) {
     ASSERT_TRUE(dropCaptured) << "no poll saw the pointer at rest after the drop";
     // The box moved with the pointer and nothing of it stayed behind.
     EXPECT_TRUE(SameScreen(
-        Expected("Disk full", MessageHint, left + kDropX - pressX, 239 + kDropY - pressY),
+        Expected("Disk full", kMessageHint, left + kDropX - pressX, 239 + kDropY - pressY),
         droppedBox));
 }
 

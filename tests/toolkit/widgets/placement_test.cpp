@@ -107,10 +107,10 @@ TEST_F(PlacementTest, AMenuWiderThanTheScreenIsPulledBackNoFurtherThanTheLeftEdg
 TEST_F(PlacementTest, APromptForA200CharacterTextStaysInsideTheScreen) {
     constexpr int kFieldRow = 159 + 11 + 6;  // the edit field's row
     const std::string initial(200, 'p');
-    std::string text(EditTextMax + 1, '\0');
+    std::string text(kEditTextMax + 1, '\0');
     Play("key Enter\n");
     ASSERT_TRUE(
-        Returns([&] { PromptBox("Enter New path", text.data(), initial.c_str(), EditTextMax); }));
+        Returns([&] { PromptBox("Enter New path", text.data(), initial.c_str(), kEditTextMax); }));
     EXPECT_EQ(std::string(text.c_str()), initial);
     EXPECT_TRUE(SameScreen(original_, Snapshot()));
     ASSERT_TRUE(firstPollTaken);
