@@ -15,12 +15,12 @@ packages=(
 )
 # The test command: clang and the sanitizers' run-time, GoogleTest and Google
 # Benchmark, netpbm's encoders, an X server with a window manager and tools
-# to drive it, timing tools, and the checkers of the package, the desktop
-# files and the man pages.
+# to drive it, strace to hold a window's write, timing tools, and the
+# checkers of the package, the desktop files and the man pages.
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  netpbm xvfb xauth xdotool x11-utils openbox
+  netpbm xvfb xauth xdotool x11-utils openbox strace
   hyperfine time imagemagick
   dpkg-dev fakeroot file lintian desktop-file-utils shared-mime-info libglib2.0-bin mandoc
 )
