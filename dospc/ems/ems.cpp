@@ -41,6 +41,7 @@ constexpr int kMaxHandles = 64;                // handle 0, the system's, includ
 constexpr int kSaveAreaContexts = 16;          // mapping contexts 47h can hold at once
 constexpr uint8_t kVersion = 0x40;             // 4.0: major in the high nibble
 constexpr uint16_t kUnmapLogicalPage = 0xFFFF;
+constexpr uint32_t kCompareBlockBytes = 64;  // divides kPageBytes
 
 // Device header at kEmsDriverSegment:0000, the shape DOS gives character
 // devices; detection only looks at the name.
@@ -127,13 +128,20 @@ void WriteBack(int physical_page) {
     const uint8_t* frame = FramePage(physical_page);
     PageBytes& as_copied = state.frame_as_copied[physical_page];
     uint8_t* page = LogicalPage(mapping);
-    for (uint32_t i = 0; i < kPageBytes; ++i) {
-        if (frame[i] != as_copied[i]) {
-            page[i] = frame[i];
-            as_copied[i] = frame[i];
-            for (int t = 0; t < twin_count; ++t) {
-                FramePage(twins[t])[i] = frame[i];
-                state.frame_as_copied[twins[t]][i] = frame[i];
+    // Programs change few bytes between two calls: blocks are compared
+    // whole first, bytes only inside a block that changed.
+    for (uint32_t block = 0; block < kPageBytes; block += kCompareBlockBytes) {
+        if (std::memcmp(frame + block, as_copied.data() + block, kCompareBlockBytes) == 0) {
+            continue;
+        }
+        for (uint32_t i = block; i < block + kCompareBlockBytes; ++i) {
+            if (frame[i] != as_copied[i]) {
+                page[i] = frame[i];
+                as_copied[i] = frame[i];
+                for (int t = 0; t < twin_count; ++t) {
+                    FramePage(twins[t])[i] = frame[i];
+                    state.frame_as_copied[twins[t]][i] = frame[i];
+                }
             }
         }
     }
