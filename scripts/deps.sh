@@ -20,7 +20,7 @@ packages=(
 # not ours, for tisimport's tests), an X server with a window manager and
 # tools to drive it, a Wayland compositor (weston, with its screenshot
 # client), timing tools, strace (which sends the converter a signal inside
-# a write of its set), the checkers of the package, the desktop files and
+# a write of its set, and holds a window's write), the checkers of the package, the desktop files and
 # the man pages, and tumbler with a session bus to ask it for a thumbnail;
 # emscripten for the web edition, and chromium with Node to test it in.
 test_packages=(

@@ -2,9 +2,9 @@
 // logical pages kept in host memory. A mapped page is copied into the page
 // frame of emulated memory; what the program changed there is copied back
 // before the page is read again or something else takes its place. Only
-// changed bytes go back, so a page shown at two places at once keeps the
-// changes made through either; each place sees the other's changes once the
-// page is mapped there again.
+// changed bytes go back, and they go to every other place of the frame that
+// shows the same page too, so a page shown at two places acts as one memory:
+// each place sees a write through the other at the next call to the driver.
 #include "dospc/ems/ems.h"
 
 #include <algorithm>
@@ -41,6 +41,7 @@ constexpr int kMaxHandles = 64;                // handle 0, the system's, includ
 constexpr int kSaveAreaContexts = 16;          // mapping contexts 47h can hold at once
 constexpr uint8_t kVersion = 0x40;             // 4.0: major in the high nibble
 constexpr uint16_t kUnmapLogicalPage = 0xFFFF;
+constexpr uint32_t kCompareBlockBytes = 64;  // divides kPageBytes
 
 // Device header at kEmsDriverSegment:0000, the shape DOS gives character
 // devices; detection only looks at the name.
@@ -108,19 +109,40 @@ bool SamePage(const Mapping& a, const Mapping& b) {
     return a.mapped && b.mapped && a.handle == b.handle && a.logical_page == b.logical_page;
 }
 
-// Keeps what the program wrote through the frame in the page shown there.
+// Keeps what the program wrote through the frame in the page shown there,
+// and in every other place of the frame that shows the same page: on a real
+// board they are one memory, so whichever place is written next, the
+// comparison with what was copied there must see it.
 void WriteBack(int physical_page) {
     const Mapping& mapping = state.frame[physical_page];
     if (!mapping.mapped) {
         return;
     }
+    std::array<int, kPhysicalPages> twins{};
+    int twin_count = 0;
+    for (int other = 0; other < kPhysicalPages; ++other) {
+        if (other != physical_page && SamePage(state.frame[other], mapping)) {
+            twins[twin_count++] = other;
+        }
+    }
     const uint8_t* frame = FramePage(physical_page);
     PageBytes& as_copied = state.frame_as_copied[physical_page];
     uint8_t* page = LogicalPage(mapping);
-    for (uint32_t i = 0; i < kPageBytes; ++i) {
-        if (frame[i] != as_copied[i]) {
-            page[i] = frame[i];
-            as_copied[i] = frame[i];
+    // Programs change few bytes between two calls: blocks are compared
+    // whole first, bytes only inside a block that changed.
+    for (uint32_t block = 0; block < kPageBytes; block += kCompareBlockBytes) {
+        if (std::memcmp(frame + block, as_copied.data() + block, kCompareBlockBytes) == 0) {
+            continue;
+        }
+        for (uint32_t i = block; i < block + kCompareBlockBytes; ++i) {
+            if (frame[i] != as_copied[i]) {
+                page[i] = frame[i];
+                as_copied[i] = frame[i];
+                for (int t = 0; t < twin_count; ++t) {
+                    FramePage(twins[t])[i] = frame[i];
+                    state.frame_as_copied[twins[t]][i] = frame[i];
+                }
+            }
         }
     }
 }
@@ -129,6 +151,15 @@ void WriteBackAll() {
     for (int page = 0; page < kPhysicalPages; ++page) {
         WriteBack(page);
     }
+}
+
+bool SomePageShownTwice() {
+    for (int page = 0; page < kPhysicalPages; ++page) {
+        for (int other = page + 1; other < kPhysicalPages; ++other) {
+            if (SamePage(state.frame[page], state.frame[other])) return true;
+        }
+    }
+    return false;
 }
 
 // Shows `mapping` in the frame, or leaves the frame's bytes to no page when it
@@ -294,6 +325,11 @@ void EmsDriverInstall(const EmsOptions& options) {
 }
 
 void EmsService(Regs* regs) {
+    // The places showing one page are brought in line at every call, not
+    // only when one of them is mapped anew.
+    if (SomePageShownTwice()) {
+        WriteBackAll();
+    }
     EmsStatus status = EmsStatus::kOk;
     switch (HighByte(regs->ax)) {
         case 0x40:  // status

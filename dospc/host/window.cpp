@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -604,6 +605,9 @@ bool HostOpenWindow(const char* title, bool mute) {
     if ((!wayland_usable && !VariableSet("DISPLAY")) || !LoadSdlLibrary()) {
         return false;
     }
+    // A write to a display that is gone must fail, not kill: Xlib then takes
+    // the run down the lost-display road, whatever the window was doing.
+    std::signal(SIGPIPE, SIG_IGN);
     // Ctrl-C belongs to the machine, not to SDL's quit event.
     Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl().SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers(wayland_usable));

@@ -1,7 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "dospc/bios/cp437.h"
 #include "dospc/bios/keys.h"
@@ -337,14 +340,50 @@ bool ParseScript(std::string_view text, std::string_view file, Script* script, s
 }
 
 bool LoadScript(const std::string& path, Script* script, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a file or a pipe (a shell's process substitution is one) can hold
+    // a script; a device such as /dev/zero would be read for ever.
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0) {
         *error = path + ": cannot read the script";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path, script, error);
+    if (!S_ISREG(named.st_mode) && !S_ISFIFO(named.st_mode)) {
+        *error = path + ": the script is not an ordinary file or a pipe";
+        return false;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0 || fstat(fd, &opened) != 0 ||
+        (!S_ISREG(opened.st_mode) && !S_ISFIFO(opened.st_mode))) {
+        if (fd >= 0) close(fd);
+        *error = path + ": cannot read the script";
+        return false;
+    }
+    // One byte past the bound tells a script that is too long.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    std::size_t length = 0;
+    bool failed = false;
+    while (length < text.size()) {
+        const ssize_t got = read(fd, text.data() + length, text.size() - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        length += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    if (failed) {
+        *error = path + ": cannot read the script";
+        return false;
+    }
+    if (length > kMaxScriptBytes) {
+        *error = path + ": the script is larger than 1 MiB";
+        return false;
+    }
+    text.resize(length);
+    return ParseScript(text, path, script, error);
 }
 
 }  // namespace dospc

@@ -49,7 +49,12 @@ struct Script {
 // in *error. `click` becomes move, press, release; `tap` move and tap; `type`
 // one key a character.
 bool ParseScript(std::string_view text, std::string_view file, Script* script, std::string* error);
-// Reads and parses the file at `path`.
+// Longest script read: far beyond any run's, short of what a wrong name
+// (a log, a disk image) would take to read.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{1} << 20;
+
+// Reads and parses the file or pipe at `path`, at most kMaxScriptBytes; any
+// other kind of file, or a longer one, gives false and "FILE: reason".
 bool LoadScript(const std::string& path, Script* script, std::string* error);
 
 // ---- Playing ---------------------------------------------------------------

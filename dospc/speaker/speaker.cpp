@@ -16,6 +16,24 @@ struct SpeakerState {
 
 SpeakerState state;
 
+// Drops the oldest tones once the record holds twice what it keeps, so that
+// the record stays bounded at a cost of next to nothing a tone. The tone
+// still sounding stays, first, so that its end can be noted.
+void KeepRecordBounded() {
+    if (state.tones.size() < 2 * kRecordedToneLimit) {
+        return;
+    }
+    std::size_t drop = state.tones.size() - kRecordedToneLimit;
+    if (state.frequency_hz != 0 && state.sounding < drop) {
+        --drop;
+        state.tones[drop] = state.tones[state.sounding];
+        state.sounding = 0;
+    } else if (state.frequency_hz != 0) {
+        state.sounding -= drop;
+    }
+    state.tones.erase(state.tones.begin(), state.tones.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
 }  // namespace
 
 void SpeakerOn(unsigned frequency_hz, uint64_t now_us) {
@@ -29,6 +47,7 @@ void SpeakerOn(unsigned frequency_hz, uint64_t now_us) {
     state.frequency_hz = frequency_hz;
     state.sounding = state.tones.size();
     state.tones.push_back(Tone{.frequency_hz = frequency_hz, .start_us = now_us, .length_us = 0});
+    KeepRecordBounded();
 }
 
 void SpeakerOff(uint64_t now_us) {
@@ -43,6 +62,7 @@ void SpeakerOff(uint64_t now_us) {
 void SpeakerBeep(unsigned frequency_hz, uint64_t now_us, uint64_t length_us) {
     state.beep = Tone{.frequency_hz = frequency_hz, .start_us = now_us, .length_us = length_us};
     state.tones.push_back(state.beep);
+    KeepRecordBounded();
 }
 
 unsigned SpeakerFrequencyAt(uint64_t now_us) {

@@ -1,7 +1,9 @@
-// The PC speaker. Every tone is recorded with its emulated start and length so
-// tests can assert beeps; the host backend makes them audible.
+// The PC speaker. Tones are recorded with their emulated start and length so
+// tests can assert beeps; the host backend makes them audible. The record
+// keeps the latest tones only, so that a run of any length stays bounded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,9 @@ unsigned SpeakerFrequency();
 // What the speaker plays at `now_us`: the program's tone, else a machine
 // beep that covers that moment, else 0.
 unsigned SpeakerFrequencyAt(uint64_t now_us);
+// At least the latest kRecordedToneLimit tones (and the one sounding), in
+// the order they started; never more than twice that many.
+inline constexpr std::size_t kRecordedToneLimit = 1024;
 const std::vector<Tone>& RecordedTones();
 void ClearRecordedTones();
 // Silence and no recorded tones (power-on).

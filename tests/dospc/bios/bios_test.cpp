@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 #include "dospc/bios/keys.h"
 #include "dospc/clock/clock.h"
 #include "dospc/memory/memory.h"
@@ -131,6 +135,52 @@ TEST(Speaker, RecordsEachToneWithItsEmulatedTimes) {
     SpeakerOff(600'000);
     ASSERT_EQ(RecordedTones().size(), 1u) << "a sounding tone survives clearing";
     EXPECT_EQ(RecordedTones()[0].length_us, 100'000u);
+}
+
+// A long run's beeps: the record keeps its bound and the newest tones, and a
+// tone held through them all still has its end noted.
+TEST(Speaker, RecordStaysBoundedOverAMillionBeeps) {
+    constexpr uint64_t kBeeps = 1'000'000;
+    struct Case {
+        const char* name;
+        bool held_tone;  // a program tone sounds from before the first beep to after the last
+    };
+    for (const Case c :
+         {Case{"program beeps", false}, Case{"machine beeps under a held tone", true}}) {
+        SCOPED_TRACE(c.name);
+        SpeakerReset();
+        if (c.held_tone) SpeakerOn(1000, 0);
+        std::size_t largest_capacity = 0;
+        for (uint64_t i = 0; i < kBeeps; ++i) {
+            const uint64_t start_us = 10 + i * 100;
+            const unsigned frequency_hz = 200 + static_cast<unsigned>(i % 7);
+            if (c.held_tone) {
+                SpeakerBeep(frequency_hz, start_us, 50);
+            } else {
+                SpeakerOn(frequency_hz, start_us);
+                SpeakerOff(start_us + 50);
+            }
+            largest_capacity = std::max(largest_capacity, RecordedTones().capacity());
+        }
+        const uint64_t end_us = 10 + kBeeps * 100;
+        if (c.held_tone) SpeakerOff(end_us);
+        const std::vector<Tone>& tones = RecordedTones();
+        EXPECT_GE(tones.size(), kRecordedToneLimit);
+        EXPECT_LE(largest_capacity, 2 * kRecordedToneLimit) << "memory held by the record";
+        const Tone& last = tones.back();
+        EXPECT_EQ(last.start_us, 10 + (kBeeps - 1) * 100) << "the newest tone is kept";
+        EXPECT_EQ(last.frequency_hz, 200 + (kBeeps - 1) % 7);
+        EXPECT_EQ(last.length_us, 50u);
+        // The newest beeps, one after the other without a gap.
+        const std::size_t first_beep = c.held_tone ? 1 : 0;
+        for (std::size_t i = first_beep + 1; i < tones.size(); ++i) {
+            ASSERT_EQ(tones[i].start_us - tones[i - 1].start_us, 100u) << "tone " << i;
+        }
+        if (c.held_tone) {
+            EXPECT_EQ(tones.front().frequency_hz, 1000u) << "the held tone stays on record";
+            EXPECT_EQ(tones.front().length_us, end_us);
+        }
+    }
 }
 
 TEST(Clock, VirtualTimeMovesOnlyWhenAdvanced) {

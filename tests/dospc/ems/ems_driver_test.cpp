@@ -318,6 +318,43 @@ TEST_F(EmsDriverTest, PageShownAtTwoPlacesKeepsTheChangesMadeThroughEither) {
     EXPECT_EQ(Frame(2)[20], 0xBB);
 }
 
+// One page at physical pages 0 and 2 is one memory: the last write wins,
+// whichever place it went through and whatever value it wrote, the page's
+// first value included.
+TEST_F(EmsDriverTest, PageShownTwiceKeepsTheLastWriteThroughEitherPlace) {
+    struct Case {
+        const char* name;
+        uint8_t later_value;  // written through physical page 0 after 216 through page 2
+    };
+    for (const Case c : {Case{"back to the page's first value", 0}, Case{"another value", 99},
+                         Case{"the same value again", 216}}) {
+        SCOPED_TRACE(c.name);
+        PowerOn({});
+        const uint16_t handle = Allocate(1);
+        Map(0, 0, handle);
+        Map(2, 0, handle);
+        Frame(2)[100] = 216;
+        Map(2, 0xFFFF, handle);
+        EXPECT_EQ(Frame(0)[100], 216) << "seen through physical page 0 once the mapping changed";
+        Frame(0)[100] = c.later_value;
+        Map(0, 0, handle);
+        EXPECT_EQ(Frame(0)[100], c.later_value) << "mapped again at physical page 0";
+        Map(3, 0, handle);
+        EXPECT_EQ(Frame(3)[100], c.later_value) << "mapped at physical page 3";
+    }
+}
+
+TEST_F(EmsDriverTest, WriteThroughOnePlaceOfAPageShownTwiceIsSeenAtTheNextCall) {
+    const uint16_t handle = Allocate(2);
+    Map(1, 1, handle);
+    Map(3, 1, handle);
+    Frame(3)[5] = 0x5A;
+    Frame(1)[6] = 0xA5;
+    EXPECT_EQ(Status(Call(0x4B)), 0);  // any call, none that maps
+    EXPECT_EQ(Frame(1)[5], 0x5A);
+    EXPECT_EQ(Frame(3)[6], 0xA5);
+}
+
 TEST_F(EmsDriverTest, UnmappedPageKeepsItsBytesAndTakesNoWrites) {
     const uint16_t handle = Allocate(1);
     Map(0, 0, handle);

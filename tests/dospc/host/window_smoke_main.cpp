@@ -3,6 +3,8 @@
 // window is closed. The key 'm' moves the pointer to (400, 250) instead.
 // Presses are read as programs do: counted by the driver ("click"), or,
 // after the key 's', seen in the button state ("down"); 'c' goes back.
+#include <sys/prctl.h>
+
 #include <cstdio>
 
 #include "dospc/dos/dos.h"
@@ -26,6 +28,9 @@ void OnClose() {
 
 int main() {
     using namespace dospc;
+    // A test may attach strace to hold one of the window's writes; where
+    // only a process's ancestors may trace it, this lets the test do so.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     PowerOn("hostsmoke");
     registerbgidriver(&EGAVGA_driver);
     int driver = DETECT;

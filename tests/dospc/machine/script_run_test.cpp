@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +42,23 @@ std::string NewRunDirectory(const std::string& name) {
 }
 
 // Runs the demo program in `dir` with `script` (when not empty) as
-// script.txt, headless, with `variables` set on top.
+// script.txt, headless, with `variables` set on top. A `piped` script comes
+// through a pipe named /dev/fd/N, as a shell's <(...) gives it.
 DemoRun RunDemo(const std::string& dir, const std::string& script,
-                const std::vector<std::pair<std::string, std::string>>& variables = {}) {
+                const std::vector<std::pair<std::string, std::string>>& variables = {},
+                const std::string& piped = {}) {
     if (!script.empty()) {
         test_support::WriteFileOrThrow(dir + "/script.txt", script);
+    }
+    int pipe_ends[2] = {-1, -1};
+    if (!piped.empty()) {
+        // Small enough to sit whole in the pipe before the program reads it.
+        if (pipe(pipe_ends) != 0 ||
+            write(pipe_ends[1], piped.data(), piped.size()) != static_cast<ssize_t>(piped.size())) {
+            ADD_FAILURE() << "no pipe for the script";
+            return {};
+        }
+        close(pipe_ends[1]);
     }
     const pid_t child = fork();
     if (child == 0) {
@@ -66,9 +79,13 @@ DemoRun RunDemo(const std::string& dir, const std::string& script,
         for (const auto& [name, value] : variables) {
             setenv(name.c_str(), value.c_str(), 1);
         }
+        if (pipe_ends[0] >= 0) {
+            setenv("DOSPC_SCRIPT", ("/dev/fd/" + std::to_string(pipe_ends[0])).c_str(), 1);
+        }
         execl(SCRIPT_DEMO_PATH, SCRIPT_DEMO_PATH, static_cast<char*>(nullptr));
         _exit(121);
     }
+    if (pipe_ends[0] >= 0) close(pipe_ends[0]);
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
     DemoRun run;
@@ -191,6 +208,53 @@ TEST(ScriptRun, EndsWithTheStatusAndMessageOfEachStop) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+TEST(ScriptRun, ReadsAScriptOnlyFromAFileOrAPipeOfAtMostOneMebibyte) {
+    const std::string dir = NewRunDirectory("source");
+    const std::string folder = dir + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    // Valid lines throughout, so that only the length can refuse it.
+    const std::string big = dir + "/big.txt";
+    {
+        std::ofstream out(big, std::ios::binary);
+        const std::string line = "wait 1\n";
+        for (std::size_t written = 0; written < 2 * 1024 * 1024; written += line.size())
+            out << line;
+    }
+    const std::string at_bound = dir + "/at-bound.txt";
+    {
+        std::string text = "key Esc\n";
+        text.resize(1024 * 1024, '#');
+        text.back() = '\n';
+        std::ofstream(at_bound, std::ios::binary) << text;
+    }
+    struct Case {
+        const char* name;
+        std::string script_path;  // empty: the script comes through a pipe
+        int status;
+        const char* out;
+        std::string err;
+    };
+    const Case kCases[] = {
+        {"a directory", folder, 2, "", folder + ": the script is not an ordinary file or a pipe\n"},
+        {"a device", "/dev/zero", 2, "",
+         "/dev/zero: the script is not an ordinary file or a pipe\n"},
+        {"a 2 MiB file", big, 2, "", big + ": the script is larger than 1 MiB\n"},
+        {"a file of exactly 1 MiB", at_bound, 0, "demo started\ndemo ended\n", ""},
+        {"a pipe, as <(printf 'key Esc\\n')", "", 0, "demo started\ndemo ended\n", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const DemoRun run =
+            c.script_path.empty()
+                ? RunDemo(NewRunDirectory("piped"), "", {}, "key Esc\n")
+                : RunDemo(NewRunDirectory("refused"), "", {{"DOSPC_SCRIPT", c.script_path}});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(ScriptRun, ScreenshotAtCloseIsWrittenOnEveryEnd) {
