@@ -5,51 +5,27 @@
 # Usage: tilvane_icon.sh TILVANE ICON-64.png
 set -euo pipefail
 
-if [ "${1:-}" != --inside ]; then
-    for tool in xvfb-run xdotool xprop convert od; do
-        command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
-    done
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
-fi
-shift
 tilvane=$(realpath "$1")
 icon=$(realpath "$2")
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/out" ] && cat "$work/out"
-    exit 1
-}
+source "$(dirname "$0")/../support/x11.sh"
+x11_begin bare xdotool xprop convert od
 
 # In a folder without sets the viewer waits in its options menu.
-cd "$work"
-DOSPC_MUTE=1 "$tilvane" >"$work/out" 2>&1 &
-pid=$!
-
-wid=
-for _ in $(seq 300); do
-    wid=$(xdotool search --name '^tilvane$' | head -n 1) || true
-    [ -n "$wid" ] && break
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window titled tilvane"
+mkdir "$x11_work/empty"
+cd "$x11_work/empty"
+x11_run_window tilvane "$tilvane"
+wid=$X11_WID
 
 # Read as plain numbers: xprop draws an icon as text art by default.
 property=
-for _ in $(seq 100); do
+start=$(x11_now_ms)
+while [ $(($(x11_now_ms) - start)) -lt 30000 ]; do
     property=$(xprop -id "$wid" -f _NET_WM_ICON 32c _NET_WM_ICON)
     [[ "$property" == *"= 64, 64, "* ]] && break
     sleep 0.1
 done
-[[ "$property" == *"= 64, 64, "* ]] || fail "no 64 px icon on the window: $property"
+[[ "$property" == *"= 64, 64, "* ]] || x11_fail "no 64 px icon on the window: $property"
 
 expected=$(convert "$icon" -depth 8 RGBA:- | od -An -v -tu1 | awk '
     { for (i = 1; i <= NF; i++) v[n++] = $i }
@@ -57,10 +33,9 @@ expected=$(convert "$icon" -depth 8 RGBA:- | od -An -v -tu1 | awk '
         printf "64, 64"
         for (i = 0; i < n; i += 4) printf ", %.0f", v[i + 3] * 16777216 + v[i] * 65536 + v[i + 1] * 256 + v[i + 2]
     }')
-[ "$(wc -w <<<"$expected")" -eq $((2 + 64 * 64)) ] || fail "the icon file $icon is not 64 x 64"
+[ "$(wc -w <<<"$expected")" -eq $((2 + 64 * 64)) ] || x11_fail "the icon file $icon is not 64 x 64"
 actual=${property#*= }
-[ "$actual" = "$expected" ] || fail "the window's icon differs from $icon"
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+[ "$actual" = "$expected" ] || x11_fail "the window's icon differs from $icon"
+kill "$X11_PID"
+wait "$X11_PID" 2>/dev/null || true
 echo "the window carries the 64 px icon"
