@@ -43,6 +43,9 @@
 #include "dospc/mouse/mouse.h"
 #include "dospc/script/script.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/headless.h"
+#include "tests/support/run.h"
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
@@ -76,32 +79,30 @@ using fuzz_support::Check;
 
 // ---- The folder of sets ---------------------------------------------------
 
-// A set whose tiles and palette depend on `seed`, so every set looks apart.
-std::string SetBytes(const std::string& name, int seed, int keep_tiles = tileset::kTileCount) {
-    std::string bytes(name.substr(0, tileset::kNameBytes));
-    bytes.resize(tileset::kHeaderBytes, '\0');
+// A set whose tiles and palette depend on `seed`, so every set looks apart;
+// one cut after `keep_tiles` tiles has no palette.
+test_support::Bytes SetBytes(const std::string& name, int seed,
+                             int keep_tiles = tileset::kTileCount) {
+    test_support::SetFile set;
+    set.name = name;
     for (int k = 0; k < keep_tiles; ++k) {
-        std::string image(tileset::kImageBytes, '\0');
+        test_support::Image image{};
         image[0] = tileset::kTileWidth - 1;
         image[2] = tileset::kTileHeight - 1;
         for (int i = 4; i < tileset::kImageBytes; ++i) {
-            image[i] = static_cast<char>((i * 7 + k * 13 + seed * 29) & 0xFF);
+            image[i] = static_cast<uint8_t>((i * 7 + k * 13 + seed * 29) & 0xFF);
         }
-        bytes += static_cast<char>(tileset::kImageBytes & 0xFF);
-        bytes += static_cast<char>(tileset::kImageBytes >> 8);
-        bytes += image;
+        set.images.push_back(image);
     }
-    if (keep_tiles < tileset::kTileCount) return bytes;
+    if (keep_tiles < tileset::kTileCount) return test_support::FileBytes(set, "");
     for (int j = 0; j < tileset::kColourCount; ++j) {
-        bytes += std::to_string((j * 4 + seed) % 64) + " " + std::to_string((63 - j * 3) % 64) +
-                 " " + std::to_string((j * 11 + seed * 5) % 64) + "\n";
+        set.palette[j] = {(j * 4 + seed) % 64, (63 - j * 3) % 64, (j * 11 + seed * 5) % 64};
     }
-    return bytes;
+    return test_support::FileBytes(set);
 }
 
-void Write(const std::string& path, const std::string& bytes) {
-    fuzz_support::WriteFile(path.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                            bytes.size());
+void Write(const std::string& path, const test_support::Bytes& bytes) {
+    fuzz_support::WriteFile(path.c_str(), bytes.data(), bytes.size());
 }
 
 // Fixed, distinct modification times, an hour apart from an old day: a
@@ -122,12 +123,12 @@ const std::string& SetsFolder() {
         const std::string root = fuzz_support::ScratchFolder("viewer_fuzz");
         const std::string f = root + "/up/up/sets";
         std::filesystem::create_directories(f);
-        const std::pair<std::string, std::string> files[] = {
+        const std::pair<std::string, test_support::Bytes> files[] = {
             {"A1.TIS", SetBytes("First set", 1)},
             {"b2.tis", SetBytes("Second set", 2)},
             {"C3.TIS", SetBytes("Third set", 3)},
             {"short.tis", SetBytes("Short set", 4, 7)},
-            {"odd.tis", std::string("\xff\x01odd", 5)},
+            {"odd.tis", {0xff, 0x01, 'o', 'd', 'd'}},
             {"two words.tis", SetBytes("Two words", 5)},
             {"caf\xc3\xa9.tis", SetBytes("Caf\x82", 6)},
         };
@@ -774,22 +775,7 @@ int16_t OnPoll() {
     return 0;
 }
 
-struct ExitCalled {
-    int status;
-};
-void ThrowOnExit(int status) {
-    throw ExitCalled{status};
-}
-
-
-void FreeTileBuffers() {
-    for (tileset::TileImage*& tile : tilvane::TileSet.tiles) {
-        dospc::farfree(tile);
-        tile = nullptr;
-    }
-    tilvane::TileSet = {};
-    tilvane::LastLoad = {};
-}
+using test_support::ExitCalled;
 
 // What the program's end says about the run.
 void CheckEnd(bool returned, int status) {
@@ -913,13 +899,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           static_cast<long>(script.actions.size()), static_cast<long>(run.actions.size()));
 
     const fuzz_support::InFolder inSets(SetsFolder());
-    std::freopen("/dev/null", "r", stdin);
-    dospc::MachineConfig config;
-    config.screen = dospc::ScreenSetting::kHeadless;
-    config.ems_kb = run.emsKb;
-    config.mute = true;
-    dospc::PowerOnWith(config, "tilvane");
-    dospc::SetExitInterceptor(ThrowOnExit);
+    test_support::PcOptions options;
+    options.ems_kb = run.emsKb;
+    options.mute = true;
+    test_support::PowerOnHeadless(options, "tilvane");
     dospc::ScriptStart(std::move(script));
     watch = Watch{};
     watch.run = &run;
@@ -947,6 +930,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     toolkit::FreeFileList(&tilvane::Files);
-    FreeTileBuffers();
+    // The set's load record goes at the next power-on.
+    test_support::FreeTileBuffers();
     return 0;
 }
