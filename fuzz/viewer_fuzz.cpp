@@ -346,14 +346,7 @@ ListSignature Listed() {
     return s;
 }
 
-using Shown = std::vector<dospc::Rgb6>;
-
-Shown ShownScreen() {
-    const uint8_t* pixels = dospc::ScreenPixels();
-    Shown shown(static_cast<size_t>(dospc::kScreenWidth) * dospc::kScreenHeight);
-    for (size_t i = 0; i < shown.size(); ++i) shown[i] = dospc::ShownColour(pixels[i]);
-    return shown;
-}
+using Shown = test_support::ShownScreen;
 
 bool Same(const dospc::Rgb6& a, const dospc::Rgb6& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -759,7 +752,7 @@ int16_t OnPoll() {
     if (watch.capturePending && RowsShown()) {
         watch.capturePending = false;
         watch.listDepth = toolkit::SaveDepth;
-        watch.freshScreen = ShownScreen();
+        watch.freshScreen = test_support::ShownSnapshot();
         watch.freshList = Listed();
         if (watch.sheetWasLeft) CompareWithPicked();
         watch.sheetWasLeft = false;

@@ -32,7 +32,9 @@ namespace {
 
 using test_support::ExitCalled;
 using test_support::PatternPixel;
-using Screen = std::vector<uint8_t>;
+using test_support::SameScreen;
+using test_support::Screen;
+using test_support::Snapshot;
 
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
@@ -68,11 +70,6 @@ std::vector<Step> steps;
 size_t next_step = 0;
 Screen last_polled_screen;
 
-Screen CurrentScreen() {
-    const uint8_t* pixels = dospc::ScreenPixels();
-    return Screen(pixels, pixels + dospc::kScreenWidth * dospc::kScreenHeight);
-}
-
 int16_t FeedStep() {
     if (next_step < steps.size()) {
         const Step& s = steps[next_step++];
@@ -97,7 +94,7 @@ int16_t FeedStep() {
 }
 
 void KeepScreen() {
-    last_polled_screen = CurrentScreen();
+    last_polled_screen = Snapshot();
 }
 
 // Every step must be taken before the sheet may give up waiting.
@@ -180,23 +177,12 @@ class SheetTest : public ::testing::Test {
 };
 
 // Compares two screens and names the first pixel that differs.
-::testing::AssertionResult SameScreen(const Screen& got, const Screen& expected) {
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (got[i] != expected[i]) {
-            return ::testing::AssertionFailure()
-                   << "pixel (" << i % 640 << ", " << i / 640 << ") is " << int(got[i])
-                   << ", expected " << int(expected[i]);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 TEST_F(SheetTest, FortyTwoTilesAtTheirPlacesAndTheNameInAVisibleColour) {
     const int16_t shows = toolkit::MouseShowCount;
     tilvane::DrawTileSheet();
     EXPECT_EQ(toolkit::MouseShowCount, shows);
 
-    const Screen screen = CurrentScreen();
+    const Screen screen = Snapshot();
     Screen tiles_only = screen;
     const int label = tilvane::LabelColour();
     int label_pixels_top = 0;
@@ -211,7 +197,7 @@ TEST_F(SheetTest, FortyTwoTilesAtTheirPlacesAndTheNameInAVisibleColour) {
         }
     }
     // Everything else is the 42 tiles on black: tiles 42 and 43 appear nowhere.
-    EXPECT_TRUE(SameScreen(tiles_only, SheetTiles()));
+    EXPECT_TRUE(SameScreen(SheetTiles(), tiles_only));
     EXPECT_GT(label_pixels_top, 100);
     EXPECT_GT(label_pixels_bottom, 100);
 
@@ -303,7 +289,7 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
         test_support::WriteFileOrThrow(tilvane::TileSetPath, bytes);
         tilvane::LoadTileSet();
         tilvane::DrawTileSheet();
-        const Screen screen = CurrentScreen();
+        const Screen screen = Snapshot();
         for (const tilvane::SheetPlace& place : tilvane::kSheetPlaces) {
             const bool shown = place.tile != c.tile || c.drawn;
             for (int y = 0; y < tileset::kTileHeight; ++y) {
@@ -322,7 +308,7 @@ TEST_F(SheetTest, TilesWhoseSizeWordsOutgrowTheirBufferAreLeftOut) {
             Pick({Move(place.x + 20, place.y + 20), Down(kLeft), Up(kLeft), Step{}, Down(kLeft)}),
             0);
         EXPECT_TRUE(
-            SameScreen(last_polled_screen, c.drawn ? Magnified(c.tile) : Screen(640 * 480, 0)));
+            SameScreen(c.drawn ? Magnified(c.tile) : Screen(640 * 480, 0), last_polled_screen));
         dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
     }
 }
@@ -390,8 +376,8 @@ TEST_F(SheetTest, ALeftClickOnATileShowsItMagnifiedUntilTheNextPress) {
                  std::vector<Step>{Up(kLeft)} + Idle(5) +
                  std::vector<Step>{Down(c.dismiss_button), Up(c.dismiss_button)});
         EXPECT_EQ(result, 0);
-        EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(c.tile)));
-        EXPECT_TRUE(SameScreen(CurrentScreen(), Screen(640 * 480, 0)));
+        EXPECT_TRUE(SameScreen(Magnified(c.tile), last_polled_screen));
+        EXPECT_TRUE(SameScreen(Screen(640 * 480, 0), Snapshot()));
         EXPECT_LE(next_step, steps.size()) << "ended before the last step";
         EXPECT_GE(next_step, steps.size() - 1) << "ended before the dismissing press";
         dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
@@ -407,7 +393,7 @@ TEST_F(SheetTest, TheMagnifiedViewOutlastsThePressThatPickedTheTile) {
              std::vector<Step>{Up(kLeft)} + Idle(3) + std::vector<Step>{Down(kLeft)});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(next_step, steps.size());
-    EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(10)));
+    EXPECT_TRUE(SameScreen(Magnified(10), last_polled_screen));
     dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
 }
 
@@ -441,7 +427,7 @@ TEST_F(SheetTest, PressesThatLeaveTheSheet) {
         SCOPED_TRACE(c.name);
         dospc::clearviewport();
         tilvane::DrawTileSheet();
-        const Screen sheet = CurrentScreen();
+        const Screen sheet = Snapshot();
         EXPECT_EQ(Pick(c.input), 1);
         EXPECT_EQ(next_step, c.returns_after);
         for (const int button : {kLeft, kRight}) {
@@ -452,7 +438,7 @@ TEST_F(SheetTest, PressesThatLeaveTheSheet) {
             toolkit::GetButtonPress(static_cast<int16_t>(button), &state, &count, &x, &y);
             EXPECT_EQ(count, 0) << "presses still counted, button " << button;
         }
-        EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
+        EXPECT_TRUE(SameScreen(sheet, Snapshot()));
         dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
     }
 }
@@ -489,7 +475,7 @@ TEST_F(SheetTest, BothButtonsDownAtOnePollAreALeftPress) {
         next_step = 0;
         EXPECT_EQ(tilvane::PickTile(), c.expected);
         if (c.expected == 0) {
-            EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(5)));
+            EXPECT_TRUE(SameScreen(Magnified(5), last_polled_screen));
         }
         dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
         dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
@@ -510,21 +496,21 @@ TEST_F(SheetTest, ARightButtonStillHeldWhenTheSheetReturnsLeavesAtOnce) {
 
 TEST_F(SheetTest, ALeftPressHeldWhenTheSheetStartsIsNoPick) {
     tilvane::DrawTileSheet();
-    const Screen sheet = CurrentScreen();
+    const Screen sheet = Snapshot();
     dospc::MouseHostMoveTo(30, 30);
     dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
     // Held on tile 0 for a while, released, then the right button: no pick.
     EXPECT_EQ(
         Pick(Idle(20) + std::vector<Step>{Up(kLeft)} + Idle(5) + std::vector<Step>{Down(kRight)}),
         1);
-    EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
+    EXPECT_TRUE(SameScreen(sheet, Snapshot()));
     dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
     // A new press after the held one is a pick.
     dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
     EXPECT_EQ(Pick(Idle(5) + std::vector<Step>{Up(kLeft)} + Idle(5) +
                    std::vector<Step>{Move(90, 30), Down(kLeft), Up(kLeft), Step{}, Down(kLeft)}),
               0);
-    EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(1)));
+    EXPECT_TRUE(SameScreen(Magnified(1), last_polled_screen));
     dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
 }
 
@@ -563,7 +549,7 @@ TEST_F(SheetTest, KeysOnTheSheetAndInTheMagnifiedView) {
         SCOPED_TRACE(c.name);
         dospc::clearviewport();
         tilvane::DrawTileSheet();
-        const Screen sheet = CurrentScreen();
+        const Screen sheet = Snapshot();
         std::vector<Step> input = Idle(2);
         if (c.magnified) {
             input = input + std::vector<Step>{Move(30, 30), Down(kLeft)};
@@ -585,10 +571,10 @@ TEST_F(SheetTest, KeysOnTheSheetAndInTheMagnifiedView) {
             EXPECT_GT(next_step, press) << "the key ended the view";
         }
         if (c.magnified) {
-            EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(0)));
-            EXPECT_TRUE(SameScreen(CurrentScreen(), Screen(640 * 480, 0)));
+            EXPECT_TRUE(SameScreen(Magnified(0), last_polled_screen));
+            EXPECT_TRUE(SameScreen(Screen(640 * 480, 0), Snapshot()));
         } else {
-            EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
+            EXPECT_TRUE(SameScreen(sheet, Snapshot()));
         }
         EXPECT_FALSE(dospc::BiosKeyAvailable());
         EXPECT_EQ(toolkit::KeyHit, 0);
@@ -601,14 +587,14 @@ TEST_F(SheetTest, KeysOnTheSheetAndInTheMagnifiedView) {
 // reach the file selector either.
 TEST_F(SheetTest, EscWithALeftPressHeldLeavesOnceItIsUp) {
     tilvane::DrawTileSheet();
-    const Screen sheet = CurrentScreen();
+    const Screen sheet = Snapshot();
     dospc::MouseHostMoveTo(260, 250);
     dospc::MouseHostButton(kLeft, true, dospc::ClockNowUs());
     EXPECT_EQ(Pick(Idle(2) + std::vector<Step>{Key(27, 0x01)} + Idle(5) +
                    std::vector<Step>{Up(kLeft)} + Idle(3) + std::vector<Step>{Down(kRight)}),
               1);
     EXPECT_EQ(next_step, 9u) << "not left when the press ended";
-    EXPECT_TRUE(SameScreen(CurrentScreen(), sheet));
+    EXPECT_TRUE(SameScreen(sheet, Snapshot()));
     dospc::MouseHostButton(kRight, false, dospc::ClockNowUs());
 }
 
@@ -651,7 +637,7 @@ TEST_F(SheetTest, CtrlCAndCtrlZEndTheProgramInOrderFromTheSheetAndTheMagnifier) 
         // Shown by the sheet, hidden by the magnifier, hidden by the close-down.
         EXPECT_EQ(toolkit::MouseShowCount, c.magnified ? shows - 1 : shows);
         if (c.magnified) {
-            EXPECT_TRUE(SameScreen(last_polled_screen, Magnified(0)));
+            EXPECT_TRUE(SameScreen(Magnified(0), last_polled_screen));
         }
         dospc::MouseHostButton(kLeft, false, dospc::ClockNowUs());
     }
