@@ -53,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A fresh PC for every input: the loader keeps what a short file lacks
     // from the load before.
     fuzz_support::PowerOnHeadless(0);
-    int driver = dospc::VGA;
-    int mode = dospc::VGAHI;
-    dospc::initgraph(&driver, &mode, "");
+    test_support::OpenVga();
     {
         int16_t status = 0;
         int16_t buttons = 0;

@@ -77,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_support::PowerOnHeadless(0);
         // The reader's complaint about a short header is not wanted thousands of times.
         if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-        int driver = dospc::VGA;
-        int mode = dospc::VGAHI;
-        dospc::initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         return true;
     }();
     (void)ready;

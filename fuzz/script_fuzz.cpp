@@ -32,9 +32,7 @@ int LineCount(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         fuzz_support::PowerOnHeadless(0);
-        int driver = dospc::VGA;
-        int mode = dospc::VGAHI;
-        dospc::initgraph(&driver, &mode, "");
+        test_support::OpenVga();
         return true;
     }();
     (void)ready;
