@@ -660,28 +660,36 @@ namespace {
 
 // Asked of Xlib, the library SDL's X11 driver opens, not of SDL: its video
 // started and stopped here, the window that follows may fail to open.
+//
+// The connection that answered is kept for the rest of the run. An X server
+// that has no other client (Xvfb, xvfb-run, a bare xinit) resets when its
+// last client leaves, and a connection made during the reset fails: the
+// window's, made a moment after the check let go, then failed on a loaded
+// machine (SDL: "x11 not available") and the run went on headless. Never
+// closed: Xlib must not be called over a display that may be gone by then,
+// and the process's end closes it.
 bool XDisplayAnswers() {
+    static void* answered = nullptr;
     if (!VariableSet("DISPLAY")) {
         return false;
+    }
+    if (answered != nullptr) {
+        return true;
     }
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (xlib == nullptr) {
         return false;
     }
     using OpenDisplayFn = void* (*)(const char*);
-    using CloseDisplayFn = int (*)(void*);
     const auto open_display = reinterpret_cast<OpenDisplayFn>(dlsym(xlib, "XOpenDisplay"));
-    const auto close_display = reinterpret_cast<CloseDisplayFn>(dlsym(xlib, "XCloseDisplay"));
-    bool reachable = false;
-    if (open_display != nullptr && close_display != nullptr) {
-        void* display = open_display(nullptr);
-        reachable = display != nullptr;
-        if (reachable) {
-            close_display(display);
-        }
+    if (open_display != nullptr) {
+        answered = open_display(nullptr);
     }
-    dlclose(xlib);
-    return reachable;
+    if (answered == nullptr) {
+        dlclose(xlib);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 #                              window manager (none for bare; for -, no
 #                              server either: the script starts its own)
 #   x11_need TOOL...           exit 77 (skipped) unless every tool is there
-#   x11_start [WxHxD]          an Xvfb of its own on a free display (the
+#   x11_start [WxHxD [resets]] an Xvfb of its own on a free display (the
 #                              server picks it, -displayfd); sets DISPLAY
 #                              and X11_SERVER (its pid, for a script that
 #                              ends it itself; one server a call); it does
-#                              not reset when its last client leaves
+#                              not reset when its last client leaves, unless
+#                              told "resets"
 #   x11_manager bare|openbox   no window manager, or openbox, waited for
 #   x11_track PID              a process of the script's, killed on exit
 #   x11_run COMMAND...         starts COMMAND muted (DOSPC_MUTE=1), output in
@@ -92,14 +93,15 @@ x11_need() {
 
 x11_start() {
     x11_need Xvfb
-    local size=${1:-1280x1024x24}
+    local size=${1:-1280x1024x24} reset=-noreset
+    [ "${2:-}" = resets ] && reset=
     rm -f "$x11_work/display"
     # -noreset: an X server resets when its last client leaves, and a new
-    # client's connection fails while it does. Without a window manager the
-    # viewer's check that the display answers is that last client, and its
-    # window's connection follows at once: on a loaded machine it fell into
-    # the reset ("x11 not available" from SDL, and the run went headless).
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$x11_work/display" >/dev/null 2>&1 &
+    # client's connection fails while it does. Without a window manager a
+    # script's own clients (xdotool, xprop) come and go beside the program's:
+    # on a loaded machine a window's connection fell into such a reset
+    # ("x11 not available" from SDL, and the run went on headless).
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp $reset 3>"$x11_work/display" >/dev/null 2>&1 &
     X11_SERVER=$!
     x11_track "$X11_SERVER"
     local _
