@@ -503,6 +503,20 @@ const cases = [
         path.basename(picture) + ': the set made on the page differs from native tisimport\'s');
       await page.close();
     }
+    // Told apart by content: a text named .png is no picture, in the same words.
+    const note = path.join(dir, 'NOTE.png');
+    fs.writeFileSync(note, 'This is a shopping list, not a picture.\n');
+    const refused = childProcess.spawnSync(kTisimport, [note, path.join(dir, 'NOTE.TIS')],
+      { encoding: 'latin1' });
+    assert.strictEqual(refused.status, 8, refused.stderr);
+    const page = new Page(browser, base);
+    await page.open('');
+    const before = await page.messages();
+    await page.choose([note]);
+    const said = (await page.messages()).slice(before.length);
+    assert.strictEqual(said.trim(), refused.stderr.replace(dir + '/', '').trim(),
+      'messages for a text named .png');
+    await page.close();
   }],
 
   ['a file that is not a set shows as natively', async (browser, base) => {
