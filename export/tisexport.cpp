@@ -18,6 +18,7 @@
 #include "export/pcx_writer.h"
 #include "export/png_writer.h"
 #include "export/thumbnail.h"
+#include "files/unfinished.h"
 #include "tileset/reader.h"
 
 namespace tisexport {
@@ -120,12 +121,15 @@ int OpenEmptyOutput(const char* name) {
 
 // Writes `bytes` into the empty file `fd` checked above. It belongs to the
 // thumbnailer, which reads it back: a picture that could not be written
-// whole is cut back to nothing, never unlinked.
+// whole, or a run ended by a signal, leaves it cut back to nothing, never
+// unlinked.
 void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& bytes) {
+    files::EmptyIfEnded(fd);
     int error = WriteAll(fd, bytes);
     if (error != 0) {
-        while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
-        }
+        files::Abandon();
+    } else {
+        files::Finished();
     }
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
@@ -133,20 +137,28 @@ void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& by
 
 // Writes `bytes` to a file created for them alone. A file that is there
 // already, even one that appeared a moment ago, is never opened; a file
-// that could not be written whole is removed.
+// that could not be written whole is removed, by a run ended by a signal
+// (Ctrl-C, kill, a closed terminal or pipe) too.
 void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = -1;
+    int open_error = 0;
+    {
+        const files::EndingSignalsHeld held;
+        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        open_error = errno;
+        if (fd >= 0) files::RemoveIfEnded(name);
+    }
     if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
-        Stop(Named(name, "cannot be created (" + Reason(error) + "); nothing written"));
+        if (open_error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
+        Stop(Named(name, "cannot be created (" + Reason(open_error) + "); nothing written"));
     }
     int error = WriteAll(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
-        ::unlink(name);
+        files::Abandon();
         Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
     }
+    files::Finished();
 }
 
 // The names in the folder of `name` that equal its last part ignoring case,
