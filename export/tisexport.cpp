@@ -101,17 +101,26 @@ int OpenEmptyOutput(const char* name) {
     }
     const char* const refused = "is not an empty file of your own with one link; nothing written";
     if (S_ISLNK(named.st_mode)) Stop(Named(name, refused));
-    const int fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP || error == ENXIO) Stop(Named(name, refused));
-        Stop(Named(name, "cannot be opened (" + Reason(error) + "); nothing written"));
+    int fd = -1;
+    int open_error = 0;
+    bool ours = false;
+    {
+        // From its open on, a signal that ends the run cuts the file back
+        // to nothing; only a file found ours is ever marked so.
+        const files::EndingSignalsHeld held;
+        fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        open_error = errno;
+        struct stat opened {};
+        // Checked on what was opened: the name may point elsewhere by now.
+        ours = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+               opened.st_uid == geteuid() && opened.st_nlink == 1;
+        if (ours) files::EmptyIfEnded(fd);
     }
-    struct stat opened {};
-    // Checked on what was opened: the name may point elsewhere by now.
-    const bool ours = fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
-                      opened.st_ino == named.st_ino && S_ISREG(opened.st_mode) &&
-                      opened.st_size == 0 && opened.st_uid == geteuid() && opened.st_nlink == 1;
+    if (fd < 0) {
+        if (open_error == ELOOP || open_error == ENXIO) Stop(Named(name, refused));
+        Stop(Named(name, "cannot be opened (" + Reason(open_error) + "); nothing written"));
+    }
     if (!ours) {
         ::close(fd);
         Stop(Named(name, refused));
@@ -124,7 +133,6 @@ int OpenEmptyOutput(const char* name) {
 // whole, or a run ended by a signal, leaves it cut back to nothing, never
 // unlinked.
 void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& bytes) {
-    files::EmptyIfEnded(fd);
     int error = WriteAll(fd, bytes);
     if (error != 0) {
         files::Abandon();

@@ -722,8 +722,9 @@ struct SignalRun {
     }
 };
 
-// Held at its open of the picture's file (for a new picture, with the
-// signals held while it is created), or inside the picture's one write.
+// Held at its open of the picture's file, where the signals wait until the
+// file is marked as unfinished (created, or opened and found empty and
+// ours), or inside the picture's one write.
 std::vector<SignalHold> PictureHolds(const std::vector<uint8_t>& set, bool into_empty) {
     return {
         {"at the picture's open",
