@@ -18,6 +18,7 @@
 #include "export/pcx_writer.h"
 #include "export/png_writer.h"
 #include "export/thumbnail.h"
+#include "files/file_handle.h"
 #include "files/unfinished.h"
 #include "tileset/reader.h"
 
@@ -337,20 +338,16 @@ int RunTisExport(int argc, const char* const* argv) {
     tileset::ReadReport report;
     {
         errno = 0;
-        std::FILE* file = OpenSet(set_name);
-        if (file == nullptr) {
+        const files::FileHandle file(OpenSet(set_name));
+        if (!file) {
             Stop(Named(set_name, "cannot be opened (" + Reason(errno) + "); nothing written"));
         }
         // No picture, and so no thumbnail, of a file that is not a set.
         uint8_t start[tileset::kCheckedBytes];
-        const size_t count = std::fread(start, 1, sizeof start, file);
-        if (!tileset::IsTileSetStart(start, count)) {
-            std::fclose(file);
-            Stop(Named(set_name, "not a tile set"));
-        }
-        std::rewind(file);
-        tileset::ReadSet(file, &set, &report);
-        std::fclose(file);
+        const size_t count = std::fread(start, 1, sizeof start, file.get());
+        if (!tileset::IsTileSetStart(start, count)) Stop(Named(set_name, "not a tile set"));
+        std::rewind(file.get());
+        tileset::ReadSet(file.get(), &set, &report);
     }
 
     const tileset::TileImage* tiles[tileset::kTileCount];
