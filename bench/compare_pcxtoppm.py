@@ -25,27 +25,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def run_once(argv, cwd, stdin_path):
-    """Wall seconds, CPU seconds and minor faults of one run."""
-    stdin = os.open(stdin_path, os.O_RDONLY)
-    null = os.open(os.devnull, os.O_WRONLY)
-    old_cwd = os.getcwd()
-    os.chdir(cwd)
-    try:
-        actions = [(os.POSIX_SPAWN_DUP2, stdin, 0), (os.POSIX_SPAWN_DUP2, null, 1),
-                   (os.POSIX_SPAWN_DUP2, null, 2)]
-        start = time.perf_counter()
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-        _, _, usage = os.wait4(pid, 0)
-        wall = time.perf_counter() - start
-    finally:
-        os.chdir(old_cwd)
-        os.close(stdin)
-        os.close(null)
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_minflt
+from paired_timing import paired_rounds, spread
 
 
 def make_pictures(build, work):
@@ -61,10 +42,6 @@ def make_pictures(build, work):
                        stderr=subprocess.DEVNULL, check=True)
 
 
-def spread(values):
-    return f"{statistics.median(values):.3f} {min(values):.3f}..{max(values):.3f}"
-
-
 def main():
     build = os.path.abspath(sys.argv[1])
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 100
@@ -76,34 +53,17 @@ def main():
         name_file = os.path.join(work, "name.txt")
         with open(name_file, "w") as f:
             f.write("Timing\n")
+
+        def remove_sets():
+            for leftover in os.listdir(work):
+                if leftover.endswith(".TIS"):
+                    os.remove(os.path.join(work, leftover))
+
         for picture in ("SAMPLE", "RANDOM"):
-            ours = [slabrix, picture]
-            theirs = ["pcxtoppm", picture + ".PCX"]
-            for command in (ours, theirs):  # warm-up: files and libraries in the cache
-                run_once(command, work, name_file)
-            wall_ratios, cpu_ratios, faults_a, faults_b = [], [], [], []
-            for round_number in range(1, rounds + 1):
-                walls, cpus = [], []
-                a_walls, b_walls = [], []
-                for _ in range(pairs):
-                    for leftover in os.listdir(work):
-                        if leftover.endswith(".TIS"):
-                            os.remove(os.path.join(work, leftover))
-                    a = run_once(ours, work, name_file)
-                    b = run_once(theirs, work, name_file)
-                    walls.append(a[0] / b[0])
-                    cpus.append(a[1] / b[1] if b[1] > 0 else float("nan"))
-                    a_walls.append(a[0])
-                    b_walls.append(b[0])
-                    faults_a.append(a[2])
-                    faults_b.append(b[2])
-                cpus = [c for c in cpus if c == c]
-                wall_ratios.append(statistics.median(walls))
-                cpu_ratios.append(statistics.median(cpus))
-                print(f"{picture} round {round_number}: slabrix {statistics.median(a_walls) * 1000:.2f} ms"
-                      f"  pcxtoppm {statistics.median(b_walls) * 1000:.2f} ms"
-                      f"  ratio wall {wall_ratios[-1]:.3f}  cpu {cpu_ratios[-1]:.3f}"
-                      f"  ({pairs} pairs)", flush=True)
+            wall_ratios, cpu_ratios, faults_a, faults_b = paired_rounds(
+                picture, ("slabrix", "pcxtoppm"),
+                ([slabrix, picture], ["pcxtoppm", picture + ".PCX"]), work, pairs, rounds,
+                before_run=remove_sets, stdin_path=name_file)
             print(f"{picture} ratio-wall {spread(wall_ratios)} ratio-cpu {spread(cpu_ratios)}"
                   f" faults {statistics.median(faults_a):.0f} {statistics.median(faults_b):.0f}",
                   flush=True)

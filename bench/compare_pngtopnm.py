@@ -20,31 +20,11 @@ Prints one line per picture and round, then one summary line per picture:
 """
 import os
 import random
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def run_once(argv, cwd):
-    """Wall seconds and CPU seconds of one run."""
-    null = os.open(os.devnull, os.O_RDWR)
-    old_cwd = os.getcwd()
-    os.chdir(cwd)
-    try:
-        actions = [(os.POSIX_SPAWN_DUP2, null, 0), (os.POSIX_SPAWN_DUP2, null, 1),
-                   (os.POSIX_SPAWN_DUP2, null, 2)]
-        start = time.perf_counter()
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-        _, status, usage = os.wait4(pid, 0)
-        wall = time.perf_counter() - start
-    finally:
-        os.chdir(old_cwd)
-        os.close(null)
-    if os.waitstatus_to_exitcode(status) not in (0, 1):
-        sys.exit(f"{argv} failed with status {status}")
-    return wall, usage.ru_utime + usage.ru_stime
+from paired_timing import paired_rounds, spread
 
 
 def tile_at(x, y):
@@ -74,10 +54,6 @@ def make_pictures(build, work):
         subprocess.run(["pnmtopng", ppm], stdout=out, stderr=subprocess.DEVNULL, check=True)
 
 
-def spread(values):
-    return f"{statistics.median(values):.3f} {min(values):.3f}..{max(values):.3f}"
-
-
 def main():
     build = os.path.abspath(sys.argv[1])
     pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 100
@@ -86,33 +62,16 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         make_pictures(build, work)
         for picture in ("sample.png", "many.png"):
-            ours = [tisimport, picture, "OUT.TIS"]
-            theirs = ["pngtopnm", picture]
             out = os.path.join(work, "OUT.TIS")
-            for command in (ours, theirs):  # warm-up: files and libraries in the cache
+
+            def remove_set():
                 if os.path.exists(out):
                     os.remove(out)
-                run_once(command, work)
-            wall_ratios, cpu_ratios = [], []
-            for round_number in range(1, rounds + 1):
-                walls, cpus, a_walls, b_walls = [], [], [], []
-                for _ in range(pairs):
-                    if os.path.exists(out):
-                        os.remove(out)
-                    a = run_once(ours, work)
-                    b = run_once(theirs, work)
-                    walls.append(a[0] / b[0])
-                    if b[1] > 0:
-                        cpus.append(a[1] / b[1])
-                    a_walls.append(a[0])
-                    b_walls.append(b[0])
-                wall_ratios.append(statistics.median(walls))
-                cpu_ratios.append(statistics.median(cpus) if cpus else float("nan"))
-                print(f"{picture} round {round_number}: tisimport "
-                      f"{statistics.median(a_walls) * 1000:.2f} ms  pngtopnm "
-                      f"{statistics.median(b_walls) * 1000:.2f} ms  ratio wall "
-                      f"{wall_ratios[-1]:.3f}  cpu {cpu_ratios[-1]:.3f}  ({pairs} pairs)",
-                      flush=True)
+
+            wall_ratios, cpu_ratios, _, _ = paired_rounds(
+                picture, ("tisimport", "pngtopnm"),
+                ([tisimport, picture, "OUT.TIS"], ["pngtopnm", picture]), work, pairs, rounds,
+                before_run=remove_set, allowed_exits=(0, 1))
             print(f"{picture} ratio-wall {spread(wall_ratios)} ratio-cpu {spread(cpu_ratios)}",
                   flush=True)
 

@@ -5,11 +5,10 @@
 //   NODE_PATH=build-web/npm/node_modules node bench/web_bench.js WEB_DIR [RUNS] [IDLE_SECONDS]
 'use strict';
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { serve, launchChromium } = require('../tests/web/browser');
 
 const webDir = path.resolve(process.argv[2] || 'build-web/web');
 const runs = Number(process.argv[3] || 11);
@@ -19,22 +18,6 @@ const viewerFiles = ['index.html', 'page.js', 'tilvane.js', 'tilvane.wasm', 'Lar
 function median(values) {
   const sorted = values.slice().sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
-}
-
-function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://x').pathname.replace(/^\/+/, '') || 'index.html';
-    const file = path.join(root, name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // CPU seconds of the browser's whole process tree, in all and by kind of
@@ -65,11 +48,7 @@ function treeCpuSeconds(rootPid, byKind) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tilvane-web-bench-'));
   const server = await serve(webDir);
   const url = `http://127.0.0.1:${server.address().port}/index.html?sets=V01.TIS`;
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--user-data-dir=' + scratch];
-  if (process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  const browser = await launchChromium(scratch);
   try {
     const waitTitle = async (page) => {
       await page.goto(url);

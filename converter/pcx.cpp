@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "dospc/dos/dos.h"
-#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
+#include "files/file_handle.h"
 
 namespace slabrix {
 
@@ -39,7 +39,7 @@ void DrawPcxLine(uint8_t* buffer, int y) {
 }
 
 bool ReadPcxPicture(const char* name) {
-    dospc::FileHandle file(dospc::fopen(name, "rb"));
+    files::FileHandle file(dospc::fopen(name, "rb"));
     if (!file) return false;
 
     // Every pixel is written by the decoder: nothing to clear first

@@ -1,11 +1,7 @@
 #include "converter/slabrix.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +11,7 @@
 #include "converter/pcx.h"
 #include "dospc/dos/dos.h"
 #include "dospc/graphics/graphics.h"
+#include "files/unfinished.h"
 #include "tileset/set_name.h"
 #include "tileset/tileset.h"
 
@@ -24,19 +21,6 @@ namespace {
 
 constexpr int kErrorStatus = 8;
 constexpr int kUnreadablePictureStatus = 1;
-// Every signal whose default action ends the process and that a handler can
-// catch; the real-time signals, whose numbers are known only at run time,
-// come on top (EndingSignals). SIGKILL cannot be caught.
-constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
 constexpr int kTileBufferBytes = 1600;
 constexpr int kLabelColour = 13;
 constexpr int kBlankColour = 15;
@@ -49,8 +33,6 @@ char OutputName[16];
 std::FILE* Output = nullptr;
 uint8_t* TileBuffer = nullptr;
 uint16_t StashedTiles = 0;
-// Set while the output file exists but is not complete.
-volatile std::sig_atomic_t OutputUnfinished = 0;
 
 [[noreturn]] void Stop(const char* message) {
     std::fputs(message, stdout);
@@ -64,56 +46,18 @@ volatile std::sig_atomic_t OutputUnfinished = 0;
         std::fclose(Output);
         Output = nullptr;
     }
-    std::remove(OutputName);
-    OutputUnfinished = 0;
+    files::Abandon();
     Stop(message);
 }
 
-sigset_t EndingSignals() {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-        sigaddset(&ending, signal_number);
-    }
-    return ending;
-}
-
-// A run ended by Ctrl-C, Ctrl-\, kill, a closed terminal or a closed pipe
-// takes its unfinished tile set with it, so the next run does not take a
-// broken V01.TIS as a set and move on to V02.TIS. The handler is reset on
-// entry; the signal, raised again, then ends the program as it would have.
-extern "C" void RemoveUnfinishedAndEnd(int signal_number) {
-    if (OutputUnfinished != 0) unlink(OutputName);
-    raise(signal_number);
-}
-
-void RemoveUnfinishedOnEndingSignals() {
-    const sigset_t ending = EndingSignals();
-    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-        if (sigismember(&ending, signal_number) != 1) continue;
-        struct sigaction previous {};
-        if (sigaction(signal_number, nullptr, &previous) != 0) continue;
-        // A signal the caller ignores (a background job's Ctrl-C, nohup's
-        // SIGHUP) or the converter does (SIGXFSZ) stays ignored.
-        if (previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = &RemoveUnfinishedAndEnd;
-        action.sa_mask = ending;
-        action.sa_flags = SA_RESETHAND;
-        sigaction(signal_number, &action, nullptr);
-    }
-}
-
-// Creates the output file exclusively. The ending signals wait while it is
-// created, so that none comes between the creation and OutputUnfinished.
+// Creates the output file exclusively. A run ended by Ctrl-C, Ctrl-\, kill,
+// a closed terminal or a closed pipe takes its unfinished tile set with it,
+// so the next run does not take a broken V01.TIS as a set and move on to
+// V02.TIS.
 std::FILE* CreateOutput() {
-    const sigset_t ending = EndingSignals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &ending, &previous);
+    const files::EndingSignalsHeld held;
     std::FILE* output = dospc::fopen(OutputName, "wbx");
-    if (output != nullptr) OutputUnfinished = 1;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (output != nullptr) files::RemoveIfEnded(OutputName);
     return output;
 }
 
@@ -202,7 +146,6 @@ int RunSlabrix(int argc, const char* const* argv) {
     std::printf("\n\nCombining tiles into file %s...\n", OutputName);
     std::fflush(stdout);
 
-    RemoveUnfinishedOnEndingSignals();
     // Created exclusively: a file that appeared since the name was chosen is never overwritten.
     Output = CreateOutput();
     if (Output == nullptr) {
@@ -243,7 +186,7 @@ int RunSlabrix(int argc, const char* const* argv) {
                       OutputName, std::strerror(write_errno != 0 ? write_errno : EIO));
         Abandon(message);
     }
-    OutputUnfinished = 0;
+    files::Finished();
     dospc::closegraph();
 
     std::printf("\n\n\nPCX picture successfully transformed!\n\n");

@@ -18,6 +18,8 @@
 #include "export/pcx_writer.h"
 #include "export/png_writer.h"
 #include "export/thumbnail.h"
+#include "files/file_handle.h"
+#include "files/unfinished.h"
 #include "tileset/reader.h"
 
 namespace tisexport {
@@ -100,17 +102,26 @@ int OpenEmptyOutput(const char* name) {
     }
     const char* const refused = "is not an empty file of your own with one link; nothing written";
     if (S_ISLNK(named.st_mode)) Stop(Named(name, refused));
-    const int fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP || error == ENXIO) Stop(Named(name, refused));
-        Stop(Named(name, "cannot be opened (" + Reason(error) + "); nothing written"));
+    int fd = -1;
+    int open_error = 0;
+    bool ours = false;
+    {
+        // From its open on, a signal that ends the run cuts the file back
+        // to nothing; only a file found ours is ever marked so.
+        const files::EndingSignalsHeld held;
+        fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        open_error = errno;
+        struct stat opened {};
+        // Checked on what was opened: the name may point elsewhere by now.
+        ours = fd >= 0 && fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino && S_ISREG(opened.st_mode) && opened.st_size == 0 &&
+               opened.st_uid == geteuid() && opened.st_nlink == 1;
+        if (ours) files::EmptyIfEnded(fd);
     }
-    struct stat opened {};
-    // Checked on what was opened: the name may point elsewhere by now.
-    const bool ours = fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
-                      opened.st_ino == named.st_ino && S_ISREG(opened.st_mode) &&
-                      opened.st_size == 0 && opened.st_uid == geteuid() && opened.st_nlink == 1;
+    if (fd < 0) {
+        if (open_error == ELOOP || open_error == ENXIO) Stop(Named(name, refused));
+        Stop(Named(name, "cannot be opened (" + Reason(open_error) + "); nothing written"));
+    }
     if (!ours) {
         ::close(fd);
         Stop(Named(name, refused));
@@ -120,12 +131,14 @@ int OpenEmptyOutput(const char* name) {
 
 // Writes `bytes` into the empty file `fd` checked above. It belongs to the
 // thumbnailer, which reads it back: a picture that could not be written
-// whole is cut back to nothing, never unlinked.
+// whole, or a run ended by a signal, leaves it cut back to nothing, never
+// unlinked.
 void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& bytes) {
     int error = WriteAll(fd, bytes);
     if (error != 0) {
-        while (::ftruncate(fd, 0) != 0 && errno == EINTR) {
-        }
+        files::Abandon();
+    } else {
+        files::Finished();
     }
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
@@ -133,20 +146,28 @@ void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& by
 
 // Writes `bytes` to a file created for them alone. A file that is there
 // already, even one that appeared a moment ago, is never opened; a file
-// that could not be written whole is removed.
+// that could not be written whole is removed, by a run ended by a signal
+// (Ctrl-C, kill, a closed terminal or pipe) too.
 void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = -1;
+    int open_error = 0;
+    {
+        const files::EndingSignalsHeld held;
+        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        open_error = errno;
+        if (fd >= 0) files::RemoveIfEnded(name);
+    }
     if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
-        Stop(Named(name, "cannot be created (" + Reason(error) + "); nothing written"));
+        if (open_error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
+        Stop(Named(name, "cannot be created (" + Reason(open_error) + "); nothing written"));
     }
     int error = WriteAll(fd, bytes);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
-        ::unlink(name);
+        files::Abandon();
         Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
     }
+    files::Finished();
 }
 
 // The names in the folder of `name` that equal its last part ignoring case,
@@ -317,20 +338,16 @@ int RunTisExport(int argc, const char* const* argv) {
     tileset::ReadReport report;
     {
         errno = 0;
-        std::FILE* file = OpenSet(set_name);
-        if (file == nullptr) {
+        const files::FileHandle file(OpenSet(set_name));
+        if (!file) {
             Stop(Named(set_name, "cannot be opened (" + Reason(errno) + "); nothing written"));
         }
         // No picture, and so no thumbnail, of a file that is not a set.
         uint8_t start[tileset::kCheckedBytes];
-        const size_t count = std::fread(start, 1, sizeof start, file);
-        if (!tileset::IsTileSetStart(start, count)) {
-            std::fclose(file);
-            Stop(Named(set_name, "not a tile set"));
-        }
-        std::rewind(file);
-        tileset::ReadSet(file, &set, &report);
-        std::fclose(file);
+        const size_t count = std::fread(start, 1, sizeof start, file.get());
+        if (!tileset::IsTileSetStart(start, count)) Stop(Named(set_name, "not a tile set"));
+        std::rewind(file.get());
+        tileset::ReadSet(file.get(), &set, &report);
     }
 
     const tileset::TileImage* tiles[tileset::kTileCount];

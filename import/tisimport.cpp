@@ -1,12 +1,10 @@
 #include "import/tisimport.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_handle.h"
+#include "files/unfinished.h"
 #include "import/png_reader.h"
 #include "import/set_maker.h"
 #include "picture/pcx.h"
@@ -23,7 +23,6 @@ namespace tisimport {
 namespace {
 
 constexpr const char* kUsage = "usage: tisimport [--name TEXT] PICTURE SET.TIS\n";
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::string Named(const std::string& file, const std::string& reason) {
     return "tisimport: " + file + ": " + reason + "\n";
@@ -39,15 +38,10 @@ struct Outcome {
     std::string message;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // Opens the picture without blocking on a FIFO or a device and never reads
 // one: null, with the reason in *reason, when it is not an ordinary file
 // that opens.
-File OpenPicture(const char* name, std::string* reason) {
+files::FileHandle OpenPicture(const char* name, std::string* reason) {
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *reason = "cannot be opened (" + Reason(errno) + ")";
@@ -69,51 +63,22 @@ File OpenPicture(const char* name, std::string* reason) {
         *reason = "cannot be opened (" + Reason(errno) + ")";
         ::close(fd);
     }
-    return File(file);
-}
-
-// The output file while it exists but is not complete: a run ended by
-// Ctrl-C, kill or a closed terminal takes it along.
-const char* UnfinishedName = nullptr;
-volatile std::sig_atomic_t OutputUnfinished = 0;
-
-// Reset on entry; the signal, raised again, then ends the program as it would have.
-extern "C" void RemoveUnfinishedAndEnd(int signal_number) {
-    if (OutputUnfinished != 0) unlink(UnfinishedName);
-    raise(signal_number);
-}
-
-void RemoveUnfinishedOnEndingSignals() {
-    for (const int signal_number : kEndingSignals) {
-        struct sigaction previous {};
-        sigaction(signal_number, nullptr, &previous);
-        // A signal the caller ignores (a background job's Ctrl-C) stays ignored.
-        if (previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = &RemoveUnfinishedAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(signal_number, &action, nullptr);
-    }
+    return files::FileHandle(file);
 }
 
 // Writes the set to a file created for it alone: a name that is taken, a
 // link to nothing included, is never opened, and a file that could not be
-// written whole is removed. The ending signals wait while the file is
-// created, so that none comes between its creation and OutputUnfinished.
+// written whole is removed, by a run ended by a signal (Ctrl-C, kill, a
+// closed terminal or pipe) too.
 Outcome WriteNewSet(const std::string& name, const std::vector<uint8_t>& bytes) {
-    UnfinishedName = name.c_str();
-    RemoveUnfinishedOnEndingSignals();
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &ending, &previous);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int open_error = errno;
-    if (fd >= 0) OutputUnfinished = 1;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    int fd = -1;
+    int open_error = 0;
+    {
+        const files::EndingSignalsHeld held;
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        open_error = errno;
+        if (fd >= 0) files::RemoveIfEnded(name.c_str());
+    }
     if (fd < 0) {
         if (open_error == EEXIST) {
             return {kErrorStatus, Named(name, "already exists; it is never overwritten")};
@@ -135,12 +100,11 @@ Outcome WriteNewSet(const std::string& name, const std::vector<uint8_t>& bytes) 
     // A file system that reports a full disk only when the data goes out says so here.
     if (::close(fd) != 0 && error == 0) error = errno;
     if (done < bytes.size() || error != 0) {
-        ::unlink(name.c_str());
-        OutputUnfinished = 0;
+        files::Abandon();
         return {kErrorStatus,
                 Named(name, "cannot be written (" + Reason(error) + "); nothing written")};
     }
-    OutputUnfinished = 0;
+    files::Finished();
     return {0, ""};
 }
 
@@ -197,7 +161,7 @@ Outcome Import(const std::string& picture_name, const std::string& output_name,
         return {kErrorStatus, Named(output_name, "already exists; it is never overwritten")};
     }
     std::string reason;
-    const File file = OpenPicture(picture_name.c_str(), &reason);
+    const files::FileHandle file = OpenPicture(picture_name.c_str(), &reason);
     if (!file) return {kErrorStatus, Named(picture_name, reason + "; nothing written")};
     uint8_t start[sizeof kPngSignature] = {};
     const size_t got = std::fread(start, 1, sizeof start, file.get());

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "dospc/dos/dos.h"
-#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
+#include "files/file_handle.h"
 
 namespace tilvane {
 
 void LoadTileSet() {
-    const dospc::FileHandle file(dospc::fopen(TileSetPath.c_str(), "rb"));
+    const files::FileHandle file(dospc::fopen(TileSetPath.c_str(), "rb"));
     LastLoad.opened = file != nullptr;
     LastLoad.notTileSet = 0;
     if (file == nullptr) return;

@@ -211,6 +211,16 @@
     return null;
   }
 
+  const kPngSignature = [137, 80, 78, 71, 13, 10, 26, 10];
+  function isPng(bytes) {
+    return bytes.length >= 8 && kPngSignature.every((b, i) => bytes[i] === b);
+  }
+
+  function notAPicture(fileName) {
+    say('tisimport: ' + fileName + ': neither a PNG nor a PCX picture; nothing written');
+    return [];
+  }
+
   let setMaker = null;
 
   // A PNG: the browser decodes it, tisimport's set maker makes the set, with
@@ -300,7 +310,10 @@
           download(name, data, 'application/octet-stream');
         }
       } else if (/\.png$/i.test(file.name)) {
-        const made = await importPng(file.name, bytes);
+        // Told apart by content, as tisimport tells them.
+        const made = isPng(bytes) ? await importPng(file.name, bytes)
+          : bytes[0] === 10 ? (await convertPcx(file.name, bytes)).made
+          : notAPicture(file.name);
         for (const [name, data] of made) {
           folder.set(name, data);
           download(name, data, 'application/octet-stream');

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "dospc/file_handle.h"
 #include "dospc/graphics/private/painter.h"
+#include "files/file_handle.h"
 
 namespace dospc {
 
@@ -158,7 +158,7 @@ bool SaveScreenshot(const char* path, std::string* error) {
         palette[index] = png_color{Level8(shown.red), Level8(shown.green), Level8(shown.blue)};
     }
 
-    FileHandle file(std::fopen(path, "wb"));
+    files::FileHandle file(std::fopen(path, "wb"));
     if (!file) return Failed(error, std::string(path) + ": " + std::strerror(errno));
     WriteFailure failure;
     if (const char* message = WritePng(file.get(), palette.data(), &failure)) {

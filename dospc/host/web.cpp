@@ -4,31 +4,25 @@
 // exported functions below from its event handlers while the program waits.
 #include <emscripten.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "dospc/bios/keys.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"
 #include "dospc/host/private/keyboard.h"
 #include "dospc/host/private/picture.h"
+#include "dospc/host/private/view.h"
 #include "dospc/mouse/mouse.h"
 #include "dospc/speaker/speaker.h"
 
 namespace dospc {
 namespace {
 
-// As in the window: an idle program gets its input at once; without input it
-// is woken at least this often, or sooner when the machine asks.
-constexpr uint64_t kIdleWaitLimitUs = 100'000;
 // A busy program hands the browser its turn this often, so that the page
 // stays live, events come in and frames are painted.
 constexpr uint64_t kBusyYieldIntervalUs = 15'000;
-constexpr uint64_t kEventPollIntervalUs = 1000;
 constexpr int kScreenPixelCount = kScreenWidth * kScreenHeight;
 
 // The modifier bits the page sends with a key.
@@ -53,29 +47,19 @@ struct PageEvent {
     bool down = false;
 };
 
-struct ShownFrame {
-    bool valid = false;
-    uint64_t generation = 0;
-    bool arrow_drawn = false;
-    int pointer_x = 0;
-    int pointer_y = 0;
-    uint64_t pointer_shape = 0;
-};
-
 struct Page {
     KeyTranslator keys;
     std::vector<PcKey> typed;
     std::vector<PageEvent> events;
     FramePacer pacer;
     ShownFrame shown;
-    uint64_t last_event_poll_us = 0;
-    bool events_polled = false;
+    EventPolls polls;
     uint64_t last_yield_us = 0;
 
     bool pointer_in_canvas = false;
     PicturePoint pointer;
     bool cursor_hidden = false;
-    std::array<bool, 2> buttons_down{};  // left, right, as the page last gave them
+    HostButtons buttons;
 
     bool mute = true;
     unsigned sounding_hz = 0;
@@ -92,13 +76,6 @@ struct HostState {
 };
 
 HostState host;
-
-using SteadyClock = std::chrono::steady_clock;
-
-uint64_t MicrosecondsSince(SteadyClock::time_point start) {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
-}
 
 // ---- The page's half (web.js) ------------------------------------------------
 
@@ -119,20 +96,11 @@ EM_ASYNC_JS(void, PageWait, (int wait_ms), { await Module.tkPage.wait(wait_ms); 
 // ---- Pointer and buttons ------------------------------------------------------
 
 bool ArrowDrawn(const Page& p) {
-    return MousePointerShown() && p.pointer_in_canvas && p.pointer.inside;
+    return ArrowDrawn(p.pointer_in_canvas, p.pointer);
 }
 
 bool ScreenChanged(const Page& p) {
-    const ShownFrame& shown = p.shown;
-    if (!shown.valid || shown.generation != ScreenGeneration()) {
-        return true;
-    }
-    const bool arrow_drawn = ArrowDrawn(p);
-    if (arrow_drawn != shown.arrow_drawn) {
-        return true;
-    }
-    return arrow_drawn && (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y ||
-                           MousePointerShapeGeneration() != shown.pointer_shape);
+    return ScreenChanged(p.shown, ArrowDrawn(p));
 }
 
 void MovePointer(Page& p, const PageEvent& event) {
@@ -145,19 +113,9 @@ void MovePointer(Page& p, const PageEvent& event) {
     MouseHostMoveTo(point.x, point.y);
 }
 
-// The driver holds a quick click's or a tap's release itself.
-void SetButton(Page& p, int button, bool down, uint64_t now_us) {
-    p.buttons_down[button] = down;
-    MouseHostButton(button, down, now_us);
-}
-
 void ReleaseEverything(Page& p, uint64_t now_us) {
     p.keys.Reset();
-    for (int button = 0; button < 2; ++button) {
-        if (p.buttons_down[button]) {
-            SetButton(p, button, false, now_us);
-        }
-    }
+    p.buttons.ReleaseAll(now_us);
 }
 
 void TakeEvents(Page& p, uint64_t now_us) {
@@ -168,8 +126,8 @@ void TakeEvents(Page& p, uint64_t now_us) {
                 break;
             case PageEvent::kButton:
                 MovePointer(p, event);
-                if (p.buttons_down[event.button] != event.down) {
-                    SetButton(p, event.button, event.down, now_us);
+                if (p.buttons.Down(event.button) != event.down) {
+                    p.buttons.Set(event.button, event.down, now_us);
                 }
                 break;
             case PageEvent::kLeave:
@@ -181,13 +139,6 @@ void TakeEvents(Page& p, uint64_t now_us) {
         }
     }
     p.events.clear();
-}
-
-void DeliverKeys(Page& p, uint64_t now_us) {
-    for (const PcKey& key : p.typed) {
-        KeyboardInput(TranslateKey(key.scan, key.character, key.mods), now_us);
-    }
-    p.typed.clear();
 }
 
 // ---- The picture ----------------------------------------------------------------
@@ -212,17 +163,7 @@ void PutRows(Page& p, const Palette16& palette, int first_row, int end_row, int 
 
 void Present(Page& p, uint64_t now_us, bool idle) {
     const SteadyClock::time_point start = SteadyClock::now();
-    const ShownFrame frame{.valid = true,
-                           .generation = ScreenGeneration(),
-                           .arrow_drawn = ArrowDrawn(p),
-                           .pointer_x = MouseDriverX(),
-                           .pointer_y = MouseDriverY(),
-                           .pointer_shape = MousePointerShapeGeneration()};
-    const uint8_t* screen = ScreenPixels();
-    std::copy(screen, screen + kScreenPixelCount, p.composed.begin());
-    if (frame.arrow_drawn) {
-        MouseComposePointer(p.composed.data());
-    }
+    const ShownFrame frame = ComposeFrame(ArrowDrawn(p), p.composed.data());
     Palette16 palette{};
     for (int i = 0; i < 16; ++i) {
         palette[static_cast<std::size_t>(i)] = RgbaForLevels(ShownColour(i));
@@ -254,10 +195,9 @@ void ShowState(const Page& p, bool waiting) {
 // Returns the time after any wait.
 uint64_t PollEvents(Page& p, uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     if (idle) {
-        const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
-        const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
         const bool changed = ScreenChanged(p);
-        const uint32_t wait_ms = p.pacer.IdleWaitMs(now_us, changed, limit_ms);
+        const uint32_t wait_ms =
+            p.pacer.IdleWaitMs(now_us, changed, IdleWaitLimitMs(idle_wait_limit_us));
         if (wait_ms > 0 && p.events.empty() && p.typed.empty()) {
             ShowState(p, !changed && MouseHeldReleaseDueUs() == 0);
             const SteadyClock::time_point before = SteadyClock::now();
@@ -274,7 +214,7 @@ uint64_t PollEvents(Page& p, uint64_t now_us, bool idle, uint64_t idle_wait_limi
     }
     TakeEvents(p, now_us);
     p.keys.Flush(&p.typed);
-    DeliverKeys(p, now_us);
+    DeliverKeys(&p.typed, now_us);
     return now_us;
 }
 
@@ -337,18 +277,13 @@ void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
         return;
     }
     Page& p = *host.page;
-    const bool poll_due = !p.events_polled || now_us - p.last_event_poll_us >= kEventPollIntervalUs;
-    if (idle || poll_due) {
+    if (p.polls.Due(now_us, idle)) {
         now_us = PollEvents(p, now_us, idle, idle_wait_limit_us);
-        p.events_polled = true;
-        p.last_event_poll_us = now_us;
+        p.polls.Polled(now_us);
     }
     UpdateSound(p, now_us);
     UpdateCursor(p);
-    if (idle && !ScreenChanged(p)) {
-        p.pacer.Waited(now_us);
-    }
-    if (p.pacer.Due(now_us, ScreenChanged(p), idle)) {
+    if (PresentDue(&p.pacer, now_us, idle, ScreenChanged(p))) {
         Present(p, now_us, idle);
     }
 }

@@ -4,16 +4,16 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "dospc/bios/keys.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/host/host.h"
 #include "dospc/host/private/audio.h"
@@ -21,6 +21,7 @@
 #include "dospc/host/private/keyboard.h"
 #include "dospc/host/private/picture.h"
 #include "dospc/host/private/sdl_library.h"
+#include "dospc/host/private/view.h"
 #include "dospc/host/private/wayland_seat.h"
 #include "dospc/host/private/x11_watch.h"
 #include "dospc/mouse/mouse.h"
@@ -29,15 +30,9 @@
 namespace dospc {
 namespace {
 
-// An idle program gets its input at once; without input it is woken at
-// least this often, or sooner when the machine asks.
-constexpr uint64_t kIdleWaitLimitUs = 100'000;
 // After a full-screen switch the pointer is brought back onto its place in
 // the picture whenever the window moves or changes size within this.
 constexpr uint64_t kPointerKeepLimitMs = 1000;
-// A busy program may poll millions of times a second; the event queue is
-// read at most this often, which no one can type or click faster than.
-constexpr uint64_t kEventPollIntervalUs = 1000;
 constexpr int kScreenPixelCount = kScreenWidth * kScreenHeight;
 // Room left on the desktop for the window's frame and the desktop's panels.
 constexpr int kDesktopMarginPx = 64;
@@ -67,16 +62,6 @@ class VideoSubsystem {
     bool started_ = false;
 };
 
-// What the window last showed, to tell whether a new frame is needed.
-struct ShownFrame {
-    bool valid = false;
-    uint64_t generation = 0;
-    bool arrow_drawn = false;
-    int pointer_x = 0;
-    int pointer_y = 0;
-    uint64_t pointer_shape = 0;
-};
-
 // Members are destroyed in reverse order: audio first, the video subsystem
 // last. The window surface belongs to the window.
 struct Window {
@@ -88,13 +73,12 @@ struct Window {
     std::vector<PcKey> typed;
     FramePacer pacer;
     ShownFrame shown;
-    uint64_t last_event_poll_us = 0;
-    bool events_polled = false;
+    EventPolls polls;
 
     bool pointer_in_window = false;
     PicturePoint pointer;  // where the host pointer was last seen on the picture
     bool host_pointer_hidden = false;
-    std::array<bool, 2> buttons_down{};  // left, right
+    HostButtons buttons;
 
     // A full-screen switch leaves the host pointer where it was on the
     // display while the picture moves under it: for a while after the
@@ -187,31 +171,12 @@ int InitialScale() {
     return std::max(scale, 1);
 }
 
-// The program's arrow stands in for the host pointer only over the picture:
-// beside it (the black bars) or outside the window the host pointer shows
-// alone, and a second pointer stuck at the picture's edge would mislead.
 bool ArrowDrawn(const Window& w) {
-    return MousePointerShown() && w.pointer_in_window && w.pointer.inside;
+    return ArrowDrawn(w.pointer_in_window, w.pointer);
 }
 
 bool ScreenChanged(const Window& w) {
-    const ShownFrame& shown = w.shown;
-    if (!shown.valid || shown.generation != ScreenGeneration()) {
-        return true;
-    }
-    const bool arrow_drawn = ArrowDrawn(w);
-    if (arrow_drawn != shown.arrow_drawn) {
-        return true;
-    }
-    return arrow_drawn && (MouseDriverX() != shown.pointer_x || MouseDriverY() != shown.pointer_y ||
-                           MousePointerShapeGeneration() != shown.pointer_shape);
-}
-
-using SteadyClock = std::chrono::steady_clock;
-
-uint64_t MicrosecondsSince(SteadyClock::time_point start) {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
+    return ScreenChanged(w.shown, ArrowDrawn(w));
 }
 
 // The screen's colours as pixel values of the surface's format.
@@ -285,17 +250,7 @@ void DrawOnSurface(Window& w) {
 
 void Present(Window& w, uint64_t now_us, bool idle) {
     const SteadyClock::time_point start = SteadyClock::now();
-    ShownFrame frame{.valid = true,
-                     .generation = ScreenGeneration(),
-                     .arrow_drawn = ArrowDrawn(w),
-                     .pointer_x = MouseDriverX(),
-                     .pointer_y = MouseDriverY(),
-                     .pointer_shape = MousePointerShapeGeneration()};
-    const uint8_t* screen = ScreenPixels();
-    std::copy(screen, screen + kScreenPixelCount, w.composed.begin());
-    if (frame.arrow_drawn) {
-        MouseComposePointer(w.composed.data());
-    }
+    const ShownFrame frame = ComposeFrame(ArrowDrawn(w), w.composed.data());
     DrawOnSurface(w);
 
     w.shown = frame;
@@ -333,20 +288,10 @@ void MovePointer(Window& w, int x, int y) {
     MouseHostMoveTo(point.x, point.y);
 }
 
-// The driver holds a quick click's release itself.
-void SetButton(Window& w, int button, bool down, uint64_t now_us) {
-    w.buttons_down[button] = down;
-    MouseHostButton(button, down, now_us);
-}
-
 void ReleaseEverything(Window& w, uint64_t now_us) {
     w.keys.Reset();
     Sdl().ResetKeyboard();
-    for (int button = 0; button < 2; ++button) {
-        if (w.buttons_down[button]) {
-            SetButton(w, button, false, now_us);
-        }
-    }
+    w.buttons.ReleaseAll(now_us);
 }
 
 // Without a window manager SDL's full-screen request goes unanswered while
@@ -470,7 +415,7 @@ void HandleEvent(Window& w, const SDL_Event& event, uint64_t now_us) {
                                                                          : -1;
             if (button >= 0) {
                 MovePointer(w, event.button.x, event.button.y);
-                SetButton(w, button, event.type == SDL_MOUSEBUTTONDOWN, now_us);
+                w.buttons.Set(button, event.type == SDL_MOUSEBUTTONDOWN, now_us);
             }
             break;
         }
@@ -496,18 +441,11 @@ void HandleEvent(Window& w, const SDL_Event& event, uint64_t now_us) {
 // The host pointer shows only where the driver's pointer does not stand in
 // for it.
 void UpdateHostPointer(Window& w) {
-    const bool hide = w.pointer_in_window && w.pointer.inside && MousePointerShown();
+    const bool hide = ArrowDrawn(w);
     if (hide != w.host_pointer_hidden) {
         Sdl().ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         w.host_pointer_hidden = hide;
     }
-}
-
-void DeliverKeys(Window& w, uint64_t now_us) {
-    for (const PcKey& key : w.typed) {
-        KeyboardInput(TranslateKey(key.scan, key.character, key.mods), now_us);
-    }
-    w.typed.clear();
 }
 
 // Sleeps until the display has something for us or `wait_ms` has passed;
@@ -532,9 +470,8 @@ bool WaitForEvents(uint32_t wait_ms, SDL_Event* event) {
 uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
     SDL_Event event;
     if (idle) {
-        const uint64_t limit_us = std::min(idle_wait_limit_us, kIdleWaitLimitUs);
-        const auto limit_ms = static_cast<uint32_t>((limit_us + 999) / 1000);
-        const uint32_t wait_ms = w.pacer.IdleWaitMs(now_us, ScreenChanged(w), limit_ms);
+        const uint32_t wait_ms =
+            w.pacer.IdleWaitMs(now_us, ScreenChanged(w), IdleWaitLimitMs(idle_wait_limit_us));
         if (wait_ms > 0) {
             const SteadyClock::time_point before = SteadyClock::now();
             const bool got = WaitForEvents(wait_ms, &event);
@@ -549,7 +486,7 @@ uint64_t PollEvents(Window& w, uint64_t now_us, bool idle, uint64_t idle_wait_li
     }
     RestoreKeptPointer(w);
     w.keys.Flush(&w.typed);
-    DeliverKeys(w, now_us);
+    DeliverKeys(&w.typed, now_us);
     return now_us;
 }
 
@@ -726,11 +663,9 @@ void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
         return;
     }
     Window& w = *host.window;
-    const bool poll_due = !w.events_polled || now_us - w.last_event_poll_us >= kEventPollIntervalUs;
-    if (idle || poll_due) {
+    if (w.polls.Due(now_us, idle)) {
         now_us = PollEvents(w, now_us, idle, idle_wait_limit_us);
-        w.events_polled = true;
-        w.last_event_poll_us = now_us;
+        w.polls.Polled(now_us);
     }
     const unsigned frequency_hz = SpeakerFrequencyAt(now_us);
     if (frequency_hz != 0 && !w.mute && !w.audio_tried) {
@@ -741,10 +676,7 @@ void HostPump(uint64_t now_us, bool idle, uint64_t idle_wait_limit_us) {
         w.audio->SetFrequency(frequency_hz);
     }
     UpdateHostPointer(w);
-    if (idle && !ScreenChanged(w)) {
-        w.pacer.Waited(now_us);
-    }
-    if (w.pacer.Due(now_us, ScreenChanged(w), idle)) {
+    if (PresentDue(&w.pacer, now_us, idle, ScreenChanged(w))) {
         Present(w, now_us, idle);
     }
     CheckLoss();

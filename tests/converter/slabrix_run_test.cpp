@@ -2,10 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/fanotify.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +20,7 @@
 
 #include "support/pictures.h"
 #include "support/process.h"
+#include "support/signal_table.h"
 #include "tileset/tileset.h"
 
 namespace {
@@ -624,46 +622,9 @@ TEST(SlabrixRun, PictureNameHeldByWhatIsNotAFile) {
     }
 }
 
-// Starts `argv` in `dir`, the set name from name.txt on its standard input,
-// with every signal at its default and none blocked, as a shell would start
-// it (this process ignores SIGPIPE).
-pid_t SpawnInFolder(const ScratchDir& dir, std::vector<std::string> arguments,
-                    std::string more_environment = "") {
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all;
-    sigfillset(&all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "name.txt", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::string headless = "DOSPC_HEADLESS=1";
-    // Where strace finds its tools; the converter reads nothing else.
-    const char* search = std::getenv("PATH");
-    std::string path = std::string("PATH=") + (search != nullptr ? search : "/usr/bin:/bin");
-    std::vector<char*> envp = {headless.data(), path.data()};
-    if (!more_environment.empty()) envp.push_back(more_environment.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? pid : -1;
-}
-
-// Starts the converter on PIC in `dir`.
+// Starts the converter on PIC in `dir`, the set name from name.txt.
 pid_t SpawnConverter(const ScratchDir& dir) {
-    return SpawnInFolder(dir, {SLABRIX_PATH, "PIC"});
+    return SpawnAsAShellWould(dir.path(), {SLABRIX_PATH, "PIC"}, "name.txt", {"DOSPC_HEADLESS=1"});
 }
 
 struct SignalRunDir {
@@ -676,158 +637,31 @@ struct SignalRunDir {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM};
 
-// A run held with the set created and unfinished, and sent a signal there.
-struct HeldRun {
-    bool held = false;  // false: this hold is not to be had here
-    std::string why_not;
-    int wait_status = 0;
-    bool set_stays = false;
-};
-
 // The converter creates the set before it opens the picture. Holding that
-// open with a fanotify permission event stops it, deterministically, before
-// the set's first byte is written; the signal is sent there.
+// open stops it, deterministically, before the set's first byte is written.
 HeldRun SignalAtThePicturesOpen(int signal_number) {
-    HeldRun result;
-    SignalRunDir run;
-    const int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
-    if (watch < 0) {
-        result.why_not = std::string("fanotify permission events: ") + std::strerror(errno);
-        return result;
-    }
-    result.held = true;
-    EXPECT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD,
-                            run.dir.File("PIC.PCX").c_str()),
-              0)
-        << std::strerror(errno);
-    const pid_t pid = SpawnConverter(run.dir);
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) {
-        close(watch);
-        return result;
-    }
-
-    bool held = false;
-    while (!held) {
-        // A deadline for a hang only: the event comes whatever the load.
-        pollfd ready{watch, POLLIN, 0};
-        if (poll(&ready, 1, 60'000) != 1) {
-            ADD_FAILURE() << "the picture was never opened";
-            kill(pid, SIGKILL);
-            break;
-        }
-        alignas(fanotify_event_metadata) char buffer[4096];
-        const ssize_t length = read(watch, buffer, sizeof buffer);
-        EXPECT_GT(length, 0);
-        auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-        for (ssize_t left = length; FAN_EVENT_OK(event, left);
-             event = FAN_EVENT_NEXT(event, left)) {
-            if (event->pid == pid && !held) {
-                held = true;
-                EXPECT_TRUE(Exists(run.dir.File("V01.TIS"))) << "the set is not created first";
-                kill(pid, signal_number);
-            }
-            fanotify_response response{event->fd, FAN_ALLOW};
-            EXPECT_EQ(write(watch, &response, sizeof response),
-                      static_cast<ssize_t>(sizeof response));
-            close(event->fd);
-        }
-    }
-    EXPECT_EQ(waitpid(pid, &result.wait_status, 0), pid);
-    close(watch);
-    result.set_stays = EntryExists(run.dir.File("V01.TIS"));
-    return result;
+    const SignalRunDir run;
+    return SignalAtAnOpen(
+        run.dir.File("PIC.PCX"), false, run.dir.File("V01.TIS"),
+        [&run] { return SpawnConverter(run.dir); }, signal_number);
 }
 
-// strace sends the signal as the converter enters its third write of the
-// set, 8 KB of it on the disk, and ends as its tracee ends: by that signal,
-// or with its status.
+// The third write of the set, 8 KB of it on the disk.
 HeldRun SignalInsideTheSetsThirdWrite(int signal_number) {
-    HeldRun result;
-    SignalRunDir run;
-    const pid_t probe = SpawnInFolder(run.dir, {"strace", "-qq", "-o", "/dev/null", "true"});
-    int probe_status = -1;
-    if (probe <= 0 || waitpid(probe, &probe_status, 0) != probe || !WIFEXITED(probe_status) ||
-        WEXITSTATUS(probe_status) != 0) {
-        result.why_not = "strace cannot trace here";
-        return result;
-    }
-    result.held = true;
-    const pid_t pid = SpawnInFolder(
-        run.dir,
-        {"strace", "-f", "-qq", "-o", "/dev/null", "-P", run.dir.File("V01.TIS"), "-e",
-         "trace=write", "-e", "inject=write:signal=" + std::to_string(signal_number) + ":when=3",
-         SLABRIX_PATH, "PIC"},
-        // A sanitizer's leak check cannot work under a tracer, and says so.
-        "ASAN_OPTIONS=detect_leaks=0");
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return result;
-    EXPECT_EQ(waitpid(pid, &result.wait_status, 0), pid);
-    result.set_stays = EntryExists(run.dir.File("V01.TIS"));
-    return result;
+    const SignalRunDir run;
+    return SignalInsideAWrite(run.dir.path(), run.dir.File("V01.TIS"), 3, {SLABRIX_PATH, "PIC"},
+                              "name.txt", {"DOSPC_HEADLESS=1"}, signal_number);
 }
-
-// No core files from the fault signals' default, in any folder.
-struct NoCoreFiles {
-    rlimit saved{};
-    NoCoreFiles() {
-        getrlimit(RLIMIT_CORE, &saved);
-        const rlimit none{0, saved.rlim_max};
-        setrlimit(RLIMIT_CORE, &none);
-    }
-    ~NoCoreFiles() { setrlimit(RLIMIT_CORE, &saved); }
-    NoCoreFiles(const NoCoreFiles&) = delete;
-    NoCoreFiles& operator=(const NoCoreFiles&) = delete;
-};
 
 // Every signal whose default ends a program and that can be caught: the
 // unfinished set goes, and the run ends as that signal ends a program, so
 // the next run takes V01.TIS again. SIGXFSZ, which the converter ignores so
-// that a file size limit shows as a write error, lets the run finish. The
-// signals 32 and 33 are the C library's own, which no program can catch.
+// that a file size limit shows as a write error, lets the run finish.
 TEST(SlabrixRun, EndingSignalWhileTheSetIsUnfinishedRemovesIt) {
-    struct Case {
-        int signal_number;
-        bool ends;
-    };
-    const Case cases[] = {
-        {SIGHUP, true},  {SIGINT, true},    {SIGQUIT, true},  {SIGILL, true},   {SIGTRAP, true},
-        {SIGABRT, true}, {SIGBUS, true},    {SIGFPE, true},   {SIGUSR1, true},  {SIGSEGV, true},
-        {SIGUSR2, true}, {SIGPIPE, true},   {SIGALRM, true},  {SIGTERM, true},  {SIGSTKFLT, true},
-        {SIGXCPU, true}, {SIGVTALRM, true}, {SIGPROF, true},  {SIGIO, true},    {SIGPWR, true},
-        {SIGSYS, true},  {SIGRTMIN, true},  {SIGRTMAX, true}, {SIGXFSZ, false},
-    };
-    struct Hold {
-        const char* name;
-        HeldRun (*run)(int signal_number);
-    };
-    const Hold holds[] = {
+    ExpectEveryEndingSignalTakesTheOutputAlong({
         {"at the picture's open", &SignalAtThePicturesOpen},
         {"inside the set's third write", &SignalInsideTheSetsThirdWrite},
-    };
-    const NoCoreFiles no_core;
-    for (const Hold& hold : holds) {
-        SCOPED_TRACE(hold.name);
-        for (const Case& c : cases) {
-            const char* abbreviation = sigabbrev_np(c.signal_number);
-            SCOPED_TRACE(std::string(abbreviation != nullptr ? abbreviation : "RT") + " (" +
-                         std::to_string(c.signal_number) + ")");
-            const HeldRun held = hold.run(c.signal_number);
-            if (!held.held) {
-                std::printf("[ SKIPPED  ] held %s: %s\n", hold.name, held.why_not.c_str());
-                break;
-            }
-            if (c.ends) {
-                ASSERT_TRUE(WIFSIGNALED(held.wait_status)) << "status " << held.wait_status;
-                EXPECT_EQ(WTERMSIG(held.wait_status), c.signal_number);
-                EXPECT_FALSE(held.set_stays) << "the unfinished set is left behind";
-            } else {
-                ASSERT_TRUE(WIFEXITED(held.wait_status)) << "status " << held.wait_status;
-                EXPECT_EQ(WEXITSTATUS(held.wait_status), 0);
-                EXPECT_TRUE(held.set_stays);
-            }
-        }
-    }
+    });
 }
 
 // A signal at any moment after the set appears: what stays is never a part.

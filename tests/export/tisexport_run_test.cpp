@@ -21,8 +21,9 @@
 #include "export/png_writer.h"
 #include "support/headless.h"
 #include "support/pictures.h"
-#include "support/run.h"
 #include "support/process.h"
+#include "support/run.h"
+#include "support/signal_table.h"
 #include "tileset/tileset.h"
 #include "viewer/loader.h"
 
@@ -702,6 +703,57 @@ TEST(TisExportRun, WriteErrorIntoAnEmptyFileCutsItBackToNothing) {
         << run.err;
     ASSERT_TRUE(Exists(dir.File("OUT.png")));
     EXPECT_TRUE(ReadBytes(dir.File("OUT.png")).empty());
+}
+
+// A set to export, and a folder of its own for the picture, out/OUT.png;
+// for --into-empty, the empty file a thumbnailer makes there first.
+struct SignalRun {
+    ScratchDir dir;
+    std::vector<std::string> command;
+    SignalRun(const std::vector<uint8_t>& set, bool into_empty) {
+        WriteBytes(dir.File("V01.TIS"), set);
+        std::filesystem::create_directory(dir.File("out"));
+        if (into_empty) {
+            WriteBytes(dir.File("out/OUT.png"), {});
+            command = {TISEXPORT_PATH, "--size", "128", "--into-empty", "V01.TIS", "out/OUT.png"};
+        } else {
+            command = {TISEXPORT_PATH, "V01.TIS", "out/OUT.png"};
+        }
+    }
+};
+
+// Held at its open of the picture's file, where the signals wait until the
+// file is marked as unfinished (created, or opened and found empty and
+// ours), or inside the picture's one write.
+std::vector<SignalHold> PictureHolds(const std::vector<uint8_t>& set, bool into_empty) {
+    return {
+        {"at the picture's open",
+         [set, into_empty](int signal_number) {
+             const SignalRun run(set, into_empty);
+             return SignalAtAnOpen(
+                 run.dir.File("out"), true, run.dir.File("out/OUT.png"),
+                 [&run] { return SpawnAsAShellWould(run.dir.path(), run.command); }, signal_number);
+         }},
+        {"inside the picture's write",
+         [set, into_empty](int signal_number) {
+             const SignalRun run(set, into_empty);
+             return SignalInsideAWrite(run.dir.path(), run.dir.File("out/OUT.png"), 1, run.command,
+                                       "", {}, signal_number);
+         }},
+    };
+}
+
+// A picture a signal interrupts would pass for a whole one: it goes with
+// the run, which ends as that signal ends a program.
+TEST(TisExportRun, AnEndingSignalWhileThePictureIsWrittenRemovesIt) {
+    ExpectEveryEndingSignalTakesTheOutputAlong(PictureHolds(ConvertedSet(10), false));
+}
+
+// The thumbnailer's file is its own, and it reads the thumbnail back from
+// it: a run a signal ends leaves it there, cut back to nothing.
+TEST(TisExportRun, AnEndingSignalWhileWritingIntoAnEmptyFileCutsItBackToNothing) {
+    ExpectEveryEndingSignalTakesTheOutputAlong(PictureHolds(ConvertedSet(10), true),
+                                               LeftBehind::kEmptyFile);
 }
 
 }  // namespace

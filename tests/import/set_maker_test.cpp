@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "import/median_cut.h"
+#include "support/pictures.h"
 #include "tileset/reader.h"
 #include "tileset/tileset.h"
 
 namespace {
 
+using test_support::TileAt;
 using tisimport::MadeSet;
 using tisimport::PackedColour;
 using tisimport::Rgb8;
@@ -24,18 +26,6 @@ using tisimport::WeightedColour;
 
 constexpr int kWidth = tisimport::kPictureWidth;
 constexpr int kHeight = tisimport::kPictureHeight;
-
-// The tile holding pixel (x, y), or -1.
-int TileAt(int x, int y) {
-    for (int k = 0; k < tileset::kTileCount; ++k) {
-        const tileset::TileCorner c = tileset::kTileCorners[k];
-        if (x >= c.left && x < c.left + tileset::kTileWidth && y >= c.top &&
-            y < c.top + tileset::kTileHeight) {
-            return k;
-        }
-    }
-    return -1;
-}
 
 // A set's bytes as the tile-set reader reads them.
 struct ReadBack {

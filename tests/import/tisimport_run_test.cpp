@@ -3,10 +3,6 @@
 // pictures from encoders we did not write, and refusals that leave nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +21,7 @@
 #include "export/picture.h"
 #include "support/pictures.h"
 #include "support/process.h"
+#include "support/signal_table.h"
 #include "tileset/tileset.h"
 
 namespace {
@@ -562,72 +559,40 @@ TEST(TisImportRun, AFullDiskOrAFileSizeLimitLeavesNothingBehind) {
     }
 }
 
-// Starts tisimport on ok.png, the set in out/, standard error to /dev/null.
-pid_t SpawnImport(const ScratchDir& dir) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char program[] = TISIMPORT_PATH;
-    char picture[] = "ok.png";
-    char set[] = "out/OUT.TIS";
-    char* argv[] = {program, picture, set, nullptr};
-    char* envp[] = {nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+// A picture to import and a folder of its own for the set, out/OUT.TIS.
+struct SignalRunDir {
+    ScratchDir dir;
+    SignalRunDir() {
+        WritePlainPng(dir);
+        std::filesystem::create_directory(dir.File("out"));
+    }
+};
+
+// tisimport creates the set with the signals held. Holding that creation
+// stops it, deterministically, once the set exists and before it is
+// written: the signal waits until the set is marked as unfinished.
+HeldRun SignalAtTheSetsCreation(int signal_number) {
+    const SignalRunDir run;
+    return SignalAtAnOpen(
+        run.dir.File("out"), true, run.dir.File("out/OUT.TIS"),
+        [&run] {
+            return SpawnAsAShellWould(run.dir.path(), {TISIMPORT_PATH, "ok.png", "out/OUT.TIS"});
+        },
+        signal_number);
 }
 
-// Holding the set's creation with a fanotify permission event stops
-// tisimport, deterministically, once the set exists and before it is
-// written; the signal sent there must take the set along.
+// The set's one write, with the whole set passed to it.
+HeldRun SignalInsideTheSetsWrite(int signal_number) {
+    const SignalRunDir run;
+    return SignalInsideAWrite(run.dir.path(), run.dir.File("out/OUT.TIS"), 1,
+                              {TISIMPORT_PATH, "ok.png", "out/OUT.TIS"}, "", {}, signal_number);
+}
+
 TEST(TisImportRun, AnEndingSignalWhileTheSetIsWrittenRemovesIt) {
-    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal_number));
-        ScratchDir dir;
-        ASSERT_NO_FATAL_FAILURE(WritePlainPng(dir));
-        std::filesystem::create_directory(dir.File("out"));
-        const int watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY);
-        if (watch < 0) {
-            GTEST_SKIP() << "fanotify permission events are not to be had here: "
-                         << std::strerror(errno);
-        }
-        ASSERT_EQ(fanotify_mark(watch, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
-                                dir.File("out").c_str()),
-                  0)
-            << std::strerror(errno);
-        const pid_t pid = SpawnImport(dir);
-        ASSERT_GT(pid, 0);
-        bool held = false;
-        while (!held) {
-            // A deadline for a hang only: the event comes whatever the load.
-            pollfd ready{watch, POLLIN, 0};
-            ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the set was never created";
-            alignas(fanotify_event_metadata) char buffer[4096];
-            const ssize_t length = read(watch, buffer, sizeof buffer);
-            ASSERT_GT(length, 0);
-            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-            for (ssize_t left = length; FAN_EVENT_OK(event, left);
-                 event = FAN_EVENT_NEXT(event, left)) {
-                if (event->pid == pid && !held) {
-                    held = true;
-                    EXPECT_TRUE(EntryExists(dir.File("out/OUT.TIS")));
-                    kill(pid, signal_number);
-                }
-                fanotify_response response{event->fd, FAN_ALLOW};
-                EXPECT_EQ(write(watch, &response, sizeof response),
-                          static_cast<ssize_t>(sizeof response));
-                close(event->fd);
-            }
-        }
-        int wait_status = 0;
-        ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
-        close(watch);
-        ASSERT_TRUE(WIFSIGNALED(wait_status)) << "status " << wait_status;
-        EXPECT_EQ(WTERMSIG(wait_status), signal_number);
-        EXPECT_FALSE(EntryExists(dir.File("out/OUT.TIS"))) << "the unfinished set is left behind";
-    }
+    ExpectEveryEndingSignalTakesTheOutputAlong({
+        {"at the set's creation", &SignalAtTheSetsCreation},
+        {"inside the set's write", &SignalInsideTheSetsWrite},
+    });
 }
 
 }  // namespace

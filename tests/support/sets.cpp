@@ -62,4 +62,22 @@ Bytes FileBytes(const SetFile& set) {
     return FileBytes(set, PaletteText(set.palette));
 }
 
+std::vector<NamedFile> NotTileSets(const Bytes& set, const Bytes& picture) {
+    const std::size_t cut =
+        std::min(set.size(), static_cast<std::size_t>(tileset::kCheckedBytes - 1));
+    Bytes other_size = set;
+    // The height word of the first tile, after its length and width words.
+    constexpr std::size_t kHeightWord = tileset::kHeaderBytes + 4;
+    if (other_size.size() > kHeightWord) {
+        other_size[kHeightWord] = tileset::kTileHeight - 2;
+    }
+    return {
+        {"empty", {}},
+        {"5 bytes of text", {'h', 'e', 'l', 'l', 'o'}},
+        {"a PNG", picture},
+        {"a set cut inside its first tile", Bytes(set.begin(), set.begin() + cut)},
+        {"a first tile with other size words", other_size},
+    };
+}
+
 }  // namespace test_support

@@ -78,4 +78,16 @@ Bytes Header(const SetFile& set);
 Bytes FileBytes(const SetFile& set);
 Bytes FileBytes(const SetFile& set, const std::string& palette_text);
 
+// A file to hand a program, and what it is.
+struct NamedFile {
+    std::string name;
+    Bytes bytes;
+};
+
+// Files whose start is not a set's, made from a whole set's bytes and a
+// picture's: the empty file, a few bytes of text, the picture, the set cut
+// inside its first tile, and the set whose first tile's size words say one
+// row fewer.
+std::vector<NamedFile> NotTileSets(const Bytes& set, const Bytes& picture);
+
 }  // namespace test_support

@@ -11,6 +11,7 @@
 #include "dospc/graphics/graphics.h"
 #include "run_support.h"
 #include "tests/support/pc.h"
+#include "tests/support/sets.h"
 #include "tileset/tileset.h"
 
 namespace {
@@ -401,24 +402,10 @@ TEST(TilvaneRun, AFileThatIsNotATileSetIsNamedAndTheSelectorComesBack) {
     ASSERT_EQ(View(sets, "wait 100\nscreenshot picture.png\nkey Esc\n").status, 0);
     const std::vector<uint8_t> png = ReadBytes(sets.File("picture.png"));
     ASSERT_GE(png.size(), 8u);
-    std::vector<uint8_t> other_size = set;
-    other_size[tileset::kHeaderBytes + 4] = 58;  // 59 rows
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {"empty", {}},
-        {"5 bytes of text", {'h', 'e', 'l', 'l', 'o'}},
-        {"a PNG", png},
-        {"a set cut inside its first tile",
-         std::vector<uint8_t>(set.begin(), set.begin() + tileset::kCheckedBytes - 1)},
-        {"a first tile with other size words", other_size},
-    };
     // The rows of the list: fake.tis sorts before v01.tis.
     const std::string kFirstRow = "click 150 214\n";
     const std::string kSecondRow = "click 150 225\n";
-    for (const Case& c : cases) {
+    for (const test_support::NamedFile& c : test_support::NotTileSets(set, png)) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         WriteBytes(dir.File("V01.TIS"), set);

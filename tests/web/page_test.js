@@ -12,11 +12,10 @@
 const assert = require('assert');
 const childProcess = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { serve, launchChromium } = require('./browser');
 
 const [nativeBuild, webDir] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!nativeBuild || !webDir) {
@@ -158,29 +157,9 @@ function slabrixNative(dir, picture, name) {
 
 // ---- The page ----------------------------------------------------------------
 
-function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    const file = path.join(root, name || 'index.html');
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 function launch() {
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--user-data-dir=' + fs.mkdtempSync(path.join(scratch, 'profile-'))];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args,
-    ignoreDefaultArgs: ['--headless=new'] });
+  return launchChromium(fs.mkdtempSync(path.join(scratch, 'profile-')),
+    { ignoreDefaultArgs: ['--headless=new'] });
 }
 
 class Page {
@@ -503,6 +482,20 @@ const cases = [
         path.basename(picture) + ': the set made on the page differs from native tisimport\'s');
       await page.close();
     }
+    // Told apart by content: a text named .png is no picture, in the same words.
+    const note = path.join(dir, 'NOTE.png');
+    fs.writeFileSync(note, 'This is a shopping list, not a picture.\n');
+    const refused = childProcess.spawnSync(kTisimport, [note, path.join(dir, 'NOTE.TIS')],
+      { encoding: 'latin1' });
+    assert.strictEqual(refused.status, 8, refused.stderr);
+    const page = new Page(browser, base);
+    await page.open('');
+    const before = await page.messages();
+    await page.choose([note]);
+    const said = (await page.messages()).slice(before.length);
+    assert.strictEqual(said.trim(), refused.stderr.replace(dir + '/', '').trim(),
+      'messages for a text named .png');
+    await page.close();
   }],
 
   ['a file that is not a set shows as natively', async (browser, base) => {

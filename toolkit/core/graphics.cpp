@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "dospc/dos/dos.h"
-#include "dospc/file_handle.h"
 #include "dospc/graphics/graphics.h"
 #include "dospc/memory/memory.h"
+#include "files/file_handle.h"
 #include "toolkit/core/areas.h"
 #include "toolkit/core/draw.h"
 #include "toolkit/core/input.h"
@@ -269,7 +269,7 @@ void CloseMouse() {
 
 void LoadColourScheme(int16_t colours) {
     if (colours == 0) colours = Narrow(dospc::getmaxcolor() + 1);
-    const dospc::FileHandle file(dospc::fopen(kColourSchemeFile, "rb"));
+    const files::FileHandle file(dospc::fopen(kColourSchemeFile, "rb"));
     int records = 0;
     switch (colours) {
         case 2:

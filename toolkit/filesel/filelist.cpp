@@ -7,7 +7,7 @@
 
 #include "dospc/bios/cp437.h"
 #include "dospc/dos/dos.h"
-#include "dospc/file_handle.h"
+#include "files/file_handle.h"
 #include "toolkit/shared/narrow.h"
 
 namespace toolkit {
@@ -194,7 +194,7 @@ void ScanFileList(const char* pattern, FileList* list, int16_t* status) {
 void ReadSetNames(const char* path, FileList* list) {
     for (int16_t i = 1; i <= list->count; ++i) {
         const std::string full = EntryFileName(path, list, i);
-        const dospc::FileHandle file(dospc::fopen(full.c_str(), "rb"));
+        const files::FileHandle file(dospc::fopen(full.c_str(), "rb"));
         if (!file) continue;
         char* text = list->text[i];
         for (const char gap : std::string_view(kSetNameGap)) AppendChar(text, gap);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dospc/dos/dos.h"
-#include "dospc/file_handle.h"
+#include "files/file_handle.h"
 #include "toolkit/mouse/mouse.h"
 #include "toolkit/shared/narrow.h"
 
@@ -32,7 +32,7 @@ void LoadCursorFile(const char* name, int16_t* status) {
     }
     *status = 0;
     {
-        const dospc::FileHandle file(opened);
+        const files::FileHandle file(opened);
         // A hot spot byte past the end of the file reads as -1.
         mouseState.cursorWork.hotX = Narrow(std::getc(file.get()));
         mouseState.cursorWork.hotY = Narrow(std::getc(file.get()));
