@@ -32,6 +32,10 @@
 #   x11_wait_end PID START_MS  waits up to 30 s for PID to end; sets ELAPSED
 #                              (ms since START_MS) and STATUS (its exit
 #                              status); fails when it is still running
+#   x11_wait_lost PID START_MS  x11_wait_end, then the end of a program whose
+#                              display went: status 1, "the connection to the
+#                              display was lost" alone on standard error, and
+#                              "close handler" among its output
 #   x11_window TITLE           prints the id of the window titled TITLE,
 #                              waited for up to 30 s (empty when none)
 #   x11_geometry WID           sets WX, WY (the window on the screen), SCALE,
@@ -176,6 +180,14 @@ x11_wait_end() {
     kill -0 "$1" 2>/dev/null && x11_fail "still running after ${ELAPSED} ms"
     STATUS=0
     wait "$1" || STATUS=$?
+}
+
+x11_wait_lost() {
+    x11_wait_end "$1" "$2"
+    [ "$STATUS" -eq 1 ] || x11_fail "exit status $STATUS, expected 1"
+    [ "$(cat "$x11_err")" = "the connection to the display was lost" ] ||
+        x11_fail "standard error is not the one line"
+    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
 }
 
 x11_window() {

@@ -37,11 +37,7 @@ for x11_case in "${cases[@]}"; do
 
     start=$(x11_now_ms)
     kill "$X11_SERVER"
-    x11_wait_end "$pid" "$start"
-    [ "$STATUS" -eq 1 ] || x11_fail "exit status $STATUS, expected 1"
-    [ "$(cat "$x11_err")" = "the connection to the display was lost" ] ||
-        x11_fail "standard error is not the one line"
-    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
+    x11_wait_lost "$pid" "$start"
     echo "$manager, $x11_case, X server killed: status 1 after ${ELAPSED} ms"
     wait "$X11_SERVER" 2>/dev/null || true
 done

@@ -62,11 +62,7 @@ for x11_case in "as opened" "full screen" resized; do
     wait "$tracer" 2>/dev/null || true
     tracer=
 
-    x11_wait_end "$pid" "$(x11_now_ms)"
-    [ "$STATUS" -eq 1 ] || x11_fail "exit status $STATUS, expected 1"
-    [ "$(cat "$x11_err")" = "the connection to the display was lost" ] ||
-        x11_fail "standard error is not the one line"
-    grep -qx "close handler" "$x11_out" || x11_fail "the close handler did not run"
+    x11_wait_lost "$pid" "$(x11_now_ms)"
     echo "$x11_case: status 1 after the held write: $(cut -c1-40 "$work/trace" | head -n 1)"
 done
 echo "write after loss test passed"
