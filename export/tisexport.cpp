@@ -101,7 +101,9 @@ int OpenEmptyOutput(const char* name) {
         Stop(Named(name, "cannot be looked at (" + Reason(errno) + "); nothing written"));
     }
     const char* const refused = "is not an empty file of your own with one link; nothing written";
-    if (S_ISLNK(named.st_mode)) Stop(Named(name, refused));
+    // Never opened: a device may act on its open alone, a FIFO's reader
+    // sees a writer come and go.
+    if (!S_ISREG(named.st_mode)) Stop(Named(name, refused));
     int fd = -1;
     int open_error = 0;
     bool ours = false;
@@ -109,7 +111,7 @@ int OpenEmptyOutput(const char* name) {
         // From its open on, a signal that ends the run cuts the file back
         // to nothing; only a file found ours is ever marked so.
         const files::EndingSignalsHeld held;
-        fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         open_error = errno;
         struct stat opened {};
         // Checked on what was opened: the name may point elsewhere by now.

@@ -1,7 +1,9 @@
 // Runs tisexport as a whole process, headless, in scratch folders, together
 // with the converter and netpbm's encoder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -446,6 +448,7 @@ TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
         kLinkToEmpty,
         kHardLink,
         kFifo,
+        kReadFifo,
         kOtherUser,
         kFolder
     };
@@ -461,6 +464,7 @@ TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
         {"a symbolic link to an empty file", Kind::kLinkToEmpty, false},
         {"an empty file with a second hard link", Kind::kHardLink, false},
         {"a FIFO nobody reads", Kind::kFifo, false},
+        {"a FIFO someone reads", Kind::kReadFifo, false},
         {"another user's empty file", Kind::kOtherUser, false},
         {"a folder", Kind::kFolder, false},
     };
@@ -469,6 +473,7 @@ TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
         ScratchDir dir;
         WriteBytes(dir.File("V01.TIS"), set);
         const std::string out = dir.File("out.png");
+        int reader = -1;  // a FIFO's reader, which must not see a writer
         switch (c.kind) {
             case Kind::kEmpty:
                 WriteBytes(out, {});
@@ -489,6 +494,11 @@ TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
                 break;
             case Kind::kFifo:
                 ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+                break;
+            case Kind::kReadFifo:
+                ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+                reader = open(out.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE(reader, 0);
                 break;
             case Kind::kOtherUser:
                 // Only root can give a file away; root's writes pass every
@@ -535,6 +545,12 @@ TEST(TisExportRun, IntoEmptyWritesOnlyIntoAnEmptyFileOfOurOwn) {
             ASSERT_EQ(lstat(out.c_str(), &after_info), 0);
             EXPECT_EQ(after_info.st_ino, before_info.st_ino);
             EXPECT_EQ(after_info.st_uid, before_info.st_uid);
+        }
+        if (reader >= 0) {
+            // A writer that came and went leaves the reader a hang-up.
+            pollfd seen{.fd = reader, .events = POLLIN, .revents = 0};
+            EXPECT_EQ(poll(&seen, 1, 0), 0) << "the FIFO was opened: revents " << seen.revents;
+            close(reader);
         }
     }
 }
