@@ -137,12 +137,24 @@ int OpenEmptyOutput(const char* name) {
 // unlinked.
 void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& bytes) {
     int error = WriteAll(fd, bytes);
-    if (error != 0) {
-        files::Abandon();
-    } else {
-        files::Finished();
+    // A file system may report a failed write only at its close (NFS, a
+    // quota): a second descriptor keeps the file to cut back then.
+    int spare = -1;
+    if (error == 0) {
+        spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (spare < 0) error = errno;
     }
-    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) {
+        const files::EndingSignalsHeld held;
+        files::EmptyIfEnded(spare);
+    }
+    if (error != 0) files::Abandon();
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+        files::Abandon();
+    }
+    files::Finished();
+    if (spare >= 0) ::close(spare);
     if (error != 0) Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
 }
 

@@ -1,7 +1,7 @@
 // Runs tisexport as a whole process, headless, in scratch folders, together
 // with the converter and netpbm's encoder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -719,6 +719,41 @@ TEST(TisExportRun, WriteErrorIntoAnEmptyFileCutsItBackToNothing) {
         << run.err;
     ASSERT_TRUE(Exists(dir.File("OUT.png")));
     EXPECT_TRUE(ReadBytes(dir.File("OUT.png")).empty());
+}
+
+// A file system may report a failed write only when the file is closed:
+// the picture is then no more whole than after a failed write.
+TEST(TisExportRun, WriteErrorAtCloseIsReportedAndThePictureUndone) {
+    struct Case {
+        const char* name;
+        const char* options;
+        bool stays_empty;  // else removed
+    };
+    const Case cases[] = {
+        {"a new file", "", false},
+        {"an empty file of our own", "--into-empty", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        WriteBytes(dir.File("V01.TIS"), ConvertedSet(10));
+        if (c.stays_empty) WriteBytes(dir.File("OUT.png"), {});
+        const RunResult run = RunProcess(
+            dir.path(),
+            std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
+                LATE_WRITE_ERROR_PATH + " " + TISEXPORT_PATH + " " + c.options + " V01.TIS OUT.png",
+            "");
+        EXPECT_EQ(run.status, 8) << run.err;
+        EXPECT_NE(run.err.find("OUT.png: cannot be written (Input/output error)"),
+                  std::string::npos)
+            << run.err;
+        if (c.stays_empty) {
+            ASSERT_TRUE(Exists(dir.File("OUT.png")));
+            EXPECT_EQ(ReadBytes(dir.File("OUT.png")).size(), 0u);
+        } else {
+            EXPECT_FALSE(Exists(dir.File("OUT.png")));
+        }
+    }
 }
 
 // A set to export, and a folder of its own for the picture, out/OUT.png;
