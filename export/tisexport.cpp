@@ -78,18 +78,6 @@ bool NameTaken(const char* name) {
     return lstat(name, &info) == 0;
 }
 
-// Writes all of `bytes` to `fd`: 0, or the error that stopped it.
-int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : ENOSPC;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // The file a thumbnailer made for the picture, opened for writing into it:
 // -1 when `name` does not exist yet. Anything there that is not an empty
 // ordinary file of our own with one link is refused as it is: a link would
@@ -136,7 +124,7 @@ int OpenEmptyOutput(const char* name) {
 // whole, or a run ended by a signal, leaves it cut back to nothing, never
 // unlinked.
 void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& bytes) {
-    int error = WriteAll(fd, bytes);
+    int error = files::WriteAll(fd, bytes);
     // A file system may report a failed write only at its close (NFS, a
     // quota): a second descriptor keeps the file to cut back then.
     int spare = -1;
@@ -158,30 +146,19 @@ void WriteIntoEmptyFile(int fd, const char* name, const std::vector<uint8_t>& by
     if (error != 0) Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
 }
 
-// Writes `bytes` to a file created for them alone. A file that is there
-// already, even one that appeared a moment ago, is never opened; a file
-// that could not be written whole is removed, by a run ended by a signal
-// (Ctrl-C, kill, a closed terminal or pipe) too.
+// Writes `bytes` to a file created for them alone (files::WriteNewFile).
 void WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
-    int fd = -1;
-    int open_error = 0;
-    {
-        const files::EndingSignalsHeld held;
-        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        open_error = errno;
-        if (fd >= 0) files::RemoveIfEnded(name);
+    const files::NewFile written = files::WriteNewFile(name, bytes);
+    switch (written.result) {
+        case files::NewFile::Result::kWritten:
+            return;
+        case files::NewFile::Result::kTaken:
+            Stop(Named(name, "already exists; it is never overwritten"));
+        case files::NewFile::Result::kNotCreated:
+            Stop(Named(name, "cannot be created (" + Reason(written.error) + "); nothing written"));
+        case files::NewFile::Result::kNotWritten:
+            Stop(Named(name, "cannot be written (" + Reason(written.error) + "); nothing written"));
     }
-    if (fd < 0) {
-        if (open_error == EEXIST) Stop(Named(name, "already exists; it is never overwritten"));
-        Stop(Named(name, "cannot be created (" + Reason(open_error) + "); nothing written"));
-    }
-    int error = WriteAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        files::Abandon();
-        Stop(Named(name, "cannot be written (" + Reason(error) + "); nothing written"));
-    }
-    files::Finished();
 }
 
 // The names in the folder of `name` that equal its last part ignoring case,

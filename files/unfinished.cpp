@@ -1,5 +1,6 @@
 #include "files/unfinished.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,6 +110,40 @@ void Abandon() {
 
 void Finished() {
     Unfinished = kNothing;
+}
+
+int WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+NewFile WriteNewFile(const char* name, const std::vector<uint8_t>& bytes) {
+    int fd = -1;
+    int open_error = 0;
+    {
+        const EndingSignalsHeld held;
+        fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        open_error = errno;
+        if (fd >= 0) RemoveIfEnded(name);
+    }
+    if (fd < 0) {
+        return {open_error == EEXIST ? NewFile::Result::kTaken : NewFile::Result::kNotCreated,
+                open_error};
+    }
+    int error = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        Abandon();
+        return {NewFile::Result::kNotWritten, error};
+    }
+    Finished();
+    return {NewFile::Result::kWritten, 0};
 }
 
 }  // namespace files

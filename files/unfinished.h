@@ -5,6 +5,9 @@
 
 #include <signal.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace files {
 
 // Every signal whose default action ends the process and that a handler can
@@ -42,5 +45,23 @@ void Abandon();
 
 // The file is complete: no signal touches it any more.
 void Finished();
+
+// Writes all of `bytes` to `fd`: 0, or the error that stopped it (ENOSPC
+// for a write that took nothing).
+int WriteAll(int fd, const std::vector<uint8_t>& bytes);
+
+// How WriteNewFile ended; `error` is the errno behind a failure.
+struct NewFile {
+    enum class Result { kWritten, kTaken, kNotCreated, kNotWritten };
+    Result result;
+    int error;
+};
+
+// Writes `bytes` to a file created for them alone. A name that is taken,
+// even by a file that appeared a moment ago, is never opened; a file that
+// could not be written whole is removed, by an ending signal too. A file
+// system that reports a full disk only at the close counts as a failed
+// write.
+NewFile WriteNewFile(const char* name, const std::vector<uint8_t>& bytes);
 
 }  // namespace files

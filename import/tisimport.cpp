@@ -66,45 +66,21 @@ files::FileHandle OpenPicture(const char* name, std::string* reason) {
     return files::FileHandle(file);
 }
 
-// Writes the set to a file created for it alone: a name that is taken, a
-// link to nothing included, is never opened, and a file that could not be
-// written whole is removed, by a run ended by a signal (Ctrl-C, kill, a
-// closed terminal or pipe) too.
+// Writes the set to a file created for it alone (files::WriteNewFile).
 Outcome WriteNewSet(const std::string& name, const std::vector<uint8_t>& bytes) {
-    int fd = -1;
-    int open_error = 0;
-    {
-        const files::EndingSignalsHeld held;
-        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        open_error = errno;
-        if (fd >= 0) files::RemoveIfEnded(name.c_str());
-    }
-    if (fd < 0) {
-        if (open_error == EEXIST) {
-            return {kErrorStatus, Named(name, "already exists; it is never overwritten")};
-        }
-        return {kErrorStatus,
-                Named(name, "cannot be created (" + Reason(open_error) + "); nothing written")};
-    }
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
+    const files::NewFile written = files::WriteNewFile(name.c_str(), bytes);
+    switch (written.result) {
+        case files::NewFile::Result::kWritten:
             break;
-        }
-        done += static_cast<size_t>(n);
+        case files::NewFile::Result::kTaken:
+            return {kErrorStatus, Named(name, "already exists; it is never overwritten")};
+        case files::NewFile::Result::kNotCreated:
+            return {kErrorStatus, Named(name, "cannot be created (" + Reason(written.error) +
+                                                  "); nothing written")};
+        case files::NewFile::Result::kNotWritten:
+            return {kErrorStatus, Named(name, "cannot be written (" + Reason(written.error) +
+                                                  "); nothing written")};
     }
-    // A file system that reports a full disk only when the data goes out says so here.
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (done < bytes.size() || error != 0) {
-        files::Abandon();
-        return {kErrorStatus,
-                Named(name, "cannot be written (" + Reason(error) + "); nothing written")};
-    }
-    files::Finished();
     return {0, ""};
 }
 
