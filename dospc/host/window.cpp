@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -156,8 +157,25 @@ const char* VideoDrivers(bool wayland_usable) {
     return VariableSet("DISPLAY") ? "x11,wayland" : "wayland";
 }
 
+// The compositor WAYLAND_DISPLAY names, asked once for each value it takes:
+// a start asks whether a display answers, whether a seat is missing and
+// which driver to try, and each question would cost a connection.
+WaylandAnswer CompositorAnswer() {
+    static std::string asked_for;
+    static WaylandAnswer answer = WaylandAnswer::kNoCompositor;
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    if (named == nullptr || *named == '\0') {
+        return WaylandAnswer::kNoCompositor;
+    }
+    if (asked_for != named) {
+        answer = AskWaylandCompositor();
+        asked_for = named;
+    }
+    return answer;
+}
+
 bool WaylandUsable() {
-    return VariableSet("WAYLAND_DISPLAY") && AskWaylandCompositor() == WaylandAnswer::kSeat;
+    return CompositorAnswer() == WaylandAnswer::kSeat;
 }
 
 // The largest whole multiple of the picture that fits the desktop.
@@ -635,15 +653,14 @@ bool HostDisplayReachable() {
     if (host.window) {
         return true;
     }
-    if (VariableSet("WAYLAND_DISPLAY") && AskWaylandCompositor() != WaylandAnswer::kNoCompositor) {
+    if (CompositorAnswer() != WaylandAnswer::kNoCompositor) {
         return true;
     }
     return XDisplayAnswers();
 }
 
 bool HostSeatMissing() {
-    return !host.window && VariableSet("WAYLAND_DISPLAY") &&
-           AskWaylandCompositor() == WaylandAnswer::kNoSeat && !XDisplayAnswers();
+    return !host.window && CompositorAnswer() == WaylandAnswer::kNoSeat && !XDisplayAnswers();
 }
 
 bool HostWindowOpen() {
